@@ -1,0 +1,121 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/DatabaseError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+
+namespace platform::db {
+
+namespace {
+
+QString uniqueQtName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("manutencao-%1").arg(++counter);
+}
+
+QString errorText(const QSqlError& error) {
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+} // namespace
+
+Connection::Connection(QString objectName)
+    : objectName_(std::move(objectName)), qtName_(uniqueQtName()) {}
+
+Connection::~Connection() {
+    Close();
+}
+
+QString Connection::Param(const QString& name) const {
+    const QString prefix = name + u'=';
+    for (const auto& entry : params_)
+        if (entry.startsWith(prefix, Qt::CaseInsensitive))
+            return entry.mid(prefix.size());
+    return {};
+}
+
+bool Connection::Connected() const {
+    return QSqlDatabase::contains(qtName_) && QSqlDatabase::database(qtName_, false).isOpen();
+}
+
+void Connection::Open() {
+    if (Connected())
+        return;
+    const QString driverId = Param(QStringLiteral("DriverID"));
+    QString driver;
+    if (driverId.compare(QLatin1String("Ora"), Qt::CaseInsensitive) == 0)
+        driver = QStringLiteral("QOCI");
+    else if (driverId.compare(QLatin1String("PG"), Qt::CaseInsensitive) == 0)
+        driver = QStringLiteral("QPSQL");
+    else
+        throw DatabaseError(QStringLiteral("Unknown DriverID '%1'").arg(driverId));
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        throw DatabaseError(QStringLiteral("Driver %1 for DriverID=%2 is not available on this "
+                                           "machine (its client library is not installed)")
+                                .arg(driver, driverId));
+
+    QSqlDatabase db = QSqlDatabase::contains(qtName_) ? QSqlDatabase::database(qtName_, false)
+                                                      : QSqlDatabase::addDatabase(driver, qtName_);
+    db.setDatabaseName(Param(QStringLiteral("Database")));
+    db.setUserName(Param(QStringLiteral("User_Name")));
+    db.setPassword(Param(QStringLiteral("Password")));
+    if (const QString server = Param(QStringLiteral("Server")); !server.isEmpty())
+        db.setHostName(server);
+    if (const QString port = Param(QStringLiteral("Port")); !port.isEmpty())
+        db.setPort(port.toInt());
+    if (!db.open()) {
+        const QString message = errorText(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(qtName_);
+        throw DatabaseError(message);
+    }
+    if (driver == QLatin1String("QPSQL"))
+        applySessionSettings();
+}
+
+// PostgreSQL stands in for Oracle: dates as day/month/year, the working schema first.
+void Connection::applySessionSettings() {
+    QSqlQuery query(QSqlDatabase::database(qtName_, false));
+    QStringList settings{QStringLiteral("set DateStyle to 'ISO, DMY'")};
+    if (const QString schema = Param(QStringLiteral("Schema")); !schema.isEmpty())
+        settings.append(QStringLiteral("set search_path to \"%1\"").arg(schema));
+    for (const auto& setting : settings)
+        if (!query.exec(setting)) {
+            const QString message = errorText(query.lastError());
+            Close();
+            throw DatabaseError(message);
+        }
+}
+
+void Connection::Close() {
+    if (!QSqlDatabase::contains(qtName_))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(qtName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(qtName_);
+}
+
+QSqlDatabase Connection::Database() {
+    Open();
+    return QSqlDatabase::database(qtName_, false);
+}
+
+void Connection::Journal(const QString& query, const QString& statement) {
+    if (journal_)
+        journal_->record(query, statement);
+}
+
+QStringList ParseParams(const QString& text) {
+    QStringList entries;
+    for (const auto& part : text.split(u';', Qt::SkipEmptyParts))
+        if (const QString entry = part.trimmed(); !entry.isEmpty())
+            entries.append(entry);
+    return entries;
+}
+
+} // namespace platform::db

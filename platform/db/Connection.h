@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/db/StatementJournal.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+namespace platform::db {
+
+// The one connection of a data module. Its parameters are "Name=Value" entries: DriverID=Ora opens
+// Oracle through Qt's OCI driver; DriverID=PG opens PostgreSQL (tests and the sample installation).
+// It opens on the first statement, stays open, and commits every statement as it runs.
+class Connection {
+public:
+    explicit Connection(QString objectName);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const QString& objectName() const { return objectName_; }
+    QStringList& Params() { return params_; }
+    const QStringList& Params() const { return params_; }
+    QString Param(const QString& name) const;
+
+    bool Connected() const;
+    void Open();
+    void Close();
+
+    void SetJournal(StatementJournal* journal) { journal_ = journal; }
+
+    // For the queries of this connection: the open database, and the record of what they send.
+    QSqlDatabase Database();
+    void Journal(const QString& query, const QString& statement);
+
+private:
+    void applySessionSettings();
+
+    QString objectName_;
+    QString qtName_;
+    QStringList params_;
+    StatementJournal* journal_ = nullptr;
+};
+
+// "Name=Value;Name=Value" as read from the environment, split into entries.
+QStringList ParseParams(const QString& text);
+
+} // namespace platform::db

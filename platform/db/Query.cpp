@@ -1,0 +1,161 @@
+#include "platform/db/Query.h"
+
+#include "platform/db/DatabaseError.h"
+
+#include <QSqlError>
+
+namespace platform::db {
+
+namespace {
+
+[[noreturn]] void notConvertible(const QString& text, const char* what) {
+    throw ConvertError(QStringLiteral("'%1' is not a valid %2 value").arg(text, what));
+}
+
+} // namespace
+
+QString Field::AsString() const {
+    return value_.isNull() ? QString() : value_.toString();
+}
+
+int Field::AsInteger() const {
+    if (value_.isNull())
+        return 0;
+    const QString text = value_.toString().trimmed();
+    bool ok = false;
+    const int whole = text.toInt(&ok);
+    if (ok)
+        return whole;
+    // A numeric column may answer with decimals: the whole part is taken, as a truncation.
+    const double number = text.toDouble(&ok);
+    if (!ok || number >= 2147483648.0 || number <= -2147483649.0)
+        notConvertible(text, "integer");
+    return static_cast<int>(number);
+}
+
+double Field::AsFloat() const {
+    if (value_.isNull())
+        return 0.0;
+    bool ok = false;
+    const double number = value_.toString().trimmed().toDouble(&ok);
+    if (!ok)
+        notConvertible(value_.toString(), "floating point");
+    return number;
+}
+
+QDateTime Field::AsDateTime() const {
+    if (value_.isNull())
+        return {};
+    if (value_.canConvert<QDateTime>() && value_.toDateTime().isValid())
+        return value_.toDateTime();
+    notConvertible(value_.toString(), "date and time");
+}
+
+void Query::StatementText::Clear() {
+    owner_.Close();
+    lines_.clear();
+}
+
+void Query::StatementText::Add(const QString& line) {
+    owner_.Close();
+    lines_.append(line);
+}
+
+Query::Query(Connection& connection, QString objectName, FetchMode mode)
+    : connection_(connection), objectName_(std::move(objectName)), mode_(mode), sql_(*this) {}
+
+Query::~Query() {
+    Close();
+}
+
+QSqlQuery& Query::run() {
+    Close();
+    const QString statement = sql_.Text();
+    connection_.Journal(objectName_, statement);
+    auto cursor = std::make_unique<QSqlQuery>(connection_.Database());
+    cursor->setForwardOnly(true);
+    cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!cursor->exec(statement)) {
+        const QSqlError error = cursor->lastError();
+        const QString text = error.databaseText().trimmed();
+        throw DatabaseError(text.isEmpty() ? error.text().trimmed() : text);
+    }
+    cursor_ = std::move(cursor);
+    return *cursor_;
+}
+
+void Query::Open() {
+    QSqlQuery& cursor = run();
+    if (!cursor.isSelect()) {
+        Close();
+        throw DatabaseError(QStringLiteral("The statement of %1 returns no rows").arg(objectName_));
+    }
+    columns_ = cursor.record();
+    active_ = true;
+    if (mode_ == FetchMode::All) {
+        while (!exhausted_)
+            fetchRow();
+    } else {
+        fetchRow();
+    }
+}
+
+void Query::ExecSQL() {
+    run();
+    Close();
+}
+
+void Query::Close() {
+    cursor_.reset();
+    columns_ = QSqlRecord();
+    rows_.clear();
+    current_ = 0;
+    fetched_ = 0;
+    active_ = false;
+    exhausted_ = false;
+}
+
+// Appends the next row of the cursor; a query fetching on demand keeps only the current one.
+void Query::fetchRow() {
+    if (exhausted_)
+        return;
+    if (!cursor_->next()) {
+        exhausted_ = true;
+        cursor_->finish();
+        return;
+    }
+    if (mode_ == FetchMode::OnDemand)
+        rows_.clear();
+    rows_.append(cursor_->record());
+    ++fetched_;
+}
+
+bool Query::IsEmpty() const {
+    return fetched_ == 0;
+}
+
+bool Query::Eof() const {
+    return !active_ || current_ >= rows_.size();
+}
+
+void Query::Next() {
+    if (Eof())
+        return;
+    if (mode_ == FetchMode::All) {
+        ++current_;
+        return;
+    }
+    fetchRow();
+    if (exhausted_)
+        current_ = rows_.size();
+}
+
+Field Query::FieldByName(const QString& name) const {
+    if (!active_ || columns_.indexOf(name) < 0)
+        throw Exception(QStringLiteral("%1: Field '%2' not found").arg(objectName_, name));
+    if (Eof())
+        return {name, QVariant()};
+    return {name, rows_[current_].value(name)};
+}
+
+} // namespace platform::db

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+namespace platform::db {
+
+// One column of the current row. Numbers arrive as exact text and are converted on request.
+class Field {
+public:
+    Field(QString name, QVariant value) : name_(std::move(name)), value_(std::move(value)) {}
+
+    bool IsNull() const { return value_.isNull(); }
+    QString AsString() const;
+    int AsInteger() const;
+    double AsFloat() const;
+    QDateTime AsDateTime() const;
+
+private:
+    QString name_;
+    QVariant value_;
+};
+
+enum class FetchMode { OnDemand, All };
+
+// A statement on a connection: its text as lines, run as a select (Open) or not (ExecSQL).
+class Query {
+public:
+    class StatementText {
+    public:
+        void Clear();
+        void Add(const QString& line);
+        QString Text() const { return lines_.join(u'\n'); }
+
+    private:
+        friend class Query;
+        explicit StatementText(Query& owner) : owner_(owner) {}
+        Query& owner_;
+        QStringList lines_;
+    };
+
+    Query(Connection& connection, QString objectName, FetchMode mode = FetchMode::OnDemand);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    const QString& objectName() const { return objectName_; }
+    FetchMode fetchMode() const { return mode_; }
+    Connection& connection() const { return connection_; }
+    StatementText& SQL() { return sql_; }
+
+    void Open();
+    void ExecSQL();
+    void Close();
+    bool Active() const { return active_; }
+
+    bool IsEmpty() const;
+    bool Eof() const;
+    void Next();
+    // Rows fetched so far: all of them when the query fetches everything on open.
+    int RecordCount() const { return fetched_; }
+    Field FieldByName(const QString& name) const;
+
+private:
+    QSqlQuery& run();
+    void fetchRow();
+
+    Connection& connection_;
+    QString objectName_;
+    FetchMode mode_;
+    StatementText sql_;
+    std::unique_ptr<QSqlQuery> cursor_;
+    QSqlRecord columns_;
+    QVector<QSqlRecord> rows_;
+    int current_ = 0;
+    int fetched_ = 0;
+    bool active_ = false;
+    bool exhausted_ = false;
+};
+
+} // namespace platform::db

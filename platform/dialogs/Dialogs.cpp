@@ -1,0 +1,43 @@
+#include "platform/dialogs/Dialogs.h"
+
+#include "platform/Exception.h"
+
+namespace platform::dialogs {
+
+namespace {
+
+DialogPresenter* installed = nullptr;
+
+} // namespace
+
+ModalResult ResultOf(Button button) {
+    static constexpr std::array<ModalResult, ButtonCount> results{
+        mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+        mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrClose};
+    return results[static_cast<int>(button)];
+}
+
+DialogTexts& StandardTexts() {
+    static DialogTexts texts{{QStringLiteral("Warning"), QStringLiteral("Error"),
+                              QStringLiteral("Information"), QStringLiteral("Confirm")},
+                             {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("OK"),
+                              QStringLiteral("Cancel"), QStringLiteral("&Abort"),
+                              QStringLiteral("&Retry"), QStringLiteral("&Ignore"),
+                              QStringLiteral("&All"), QStringLiteral("N&o to All"),
+                              QStringLiteral("Yes to &All"), QStringLiteral("&Close")}};
+    return texts;
+}
+
+DialogPresenter& Presenter() {
+    if (!installed)
+        throw Exception(QStringLiteral("No dialog presenter is installed"));
+    return *installed;
+}
+
+DialogPresenter* SetPresenter(DialogPresenter* presenter) {
+    DialogPresenter* previous = installed;
+    installed = presenter;
+    return previous;
+}
+
+} // namespace platform::dialogs

@@ -1,0 +1,152 @@
+#include "platform/os/System.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWindow>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <sys/statvfs.h>
+#endif
+
+#ifndef MANUTENCAO_DRIVE_ROOT
+#define MANUTENCAO_DRIVE_ROOT "/mnt"
+#endif
+
+namespace platform::os {
+
+namespace {
+
+QString& driveRoot() {
+    static QString root = QStringLiteral(MANUTENCAO_DRIVE_ROOT);
+    return root;
+}
+
+bool isInputEvent(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Swallows every input event the application receives while installed.
+class InputSwallower : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override { return isInputEvent(event->type()); }
+};
+
+InputSwallower* swallower = nullptr;
+QPointer<QWindow> grabbedWindow;
+
+} // namespace
+
+QString ExecutableFileName() {
+    const QString path = QCoreApplication::applicationFilePath();
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(path);
+#else
+    return path;
+#endif
+}
+
+QString ExtractFilePath(const QString& fileName) {
+    const qsizetype last = std::max(fileName.lastIndexOf(u'\\'), fileName.lastIndexOf(u'/'));
+    return fileName.left(last + 1);
+}
+
+void SetDriveRoot(const QString& root) {
+    driveRoot() = root;
+}
+
+QString DriveRoot() {
+    return driveRoot();
+}
+
+QString MapDrivePath(const QString& path) {
+#ifdef Q_OS_WIN
+    return path;
+#else
+    if (path.size() < 2 || path[1] != u':' || !path[0].isLetter())
+        return path;
+    QString rest = path.mid(2);
+    rest.replace(u'\\', u'/');
+    if (!rest.startsWith(u'/'))
+        rest.prepend(u'/');
+    return driveRoot() + u'/' + path[0].toLower() + rest;
+#endif
+}
+
+std::optional<std::uint32_t> VolumeSerialNumber(const QString& root) {
+#ifdef Q_OS_WIN
+    wchar_t label[12];
+    DWORD serial = 0;
+    const std::wstring wroot = root.toStdWString();
+    if (!GetVolumeInformationW(wroot.c_str(), label, 12, &serial, nullptr, nullptr, nullptr, 0))
+        return std::nullopt;
+    return static_cast<std::uint32_t>(serial);
+#else
+    struct statvfs info {};
+    if (statvfs(QFile::encodeName(MapDrivePath(root)).constData(), &info) != 0)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(info.f_fsid & 0xFFFFFFFFu);
+#endif
+}
+
+bool BlockInput(bool block) {
+#ifdef Q_OS_WIN
+    return ::BlockInput(block ? TRUE : FALSE) != 0;
+#else
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    if (block && !swallower) {
+        swallower = new InputSwallower;
+        app->installEventFilter(swallower);
+        // Grabbing through the application's active window holds the desktop's keyboard and
+        // pointer under X11; other window systems refuse it, and then only this application waits.
+        if (auto* window = QGuiApplication::focusWindow()) {
+            window->setKeyboardGrabEnabled(true);
+            window->setMouseGrabEnabled(true);
+            grabbedWindow = window;
+        }
+    } else if (!block && swallower) {
+        app->removeEventFilter(swallower);
+        delete swallower;
+        swallower = nullptr;
+        if (grabbedWindow) {
+            grabbedWindow->setKeyboardGrabEnabled(false);
+            grabbedWindow->setMouseGrabEnabled(false);
+            grabbedWindow = nullptr;
+        }
+    }
+    return true;
+#endif
+}
+
+bool InputBlocked() {
+    return swallower != nullptr;
+}
+
+} // namespace platform::os

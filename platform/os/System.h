@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace platform::os {
+
+// The full path of the running executable, and a path's folder up to and including its last
+// separator (a backslash or, off Windows, a slash).
+QString ExecutableFileName();
+QString ExtractFilePath(const QString& fileName);
+
+// Off Windows a drive-letter path lives below a drive root: "C:\Dados\" is <root>/c/Dados/.
+void SetDriveRoot(const QString& root);
+QString DriveRoot();
+QString MapDrivePath(const QString& path);
+
+// The volume serial number of a drive root such as "C:\", when it can be read.
+std::optional<std::uint32_t> VolumeSerialNumber(const QString& root);
+
+// Blocks keyboard and pointer input: all of this application's, and the desktop's where the window
+// system lets an application grab it. Answers whether the request was carried out.
+bool BlockInput(bool block);
+bool InputBlocked();
+
+} // namespace platform::os

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace platform::ui {
+
+// A label whose caption keeps its CR LF line breaks exactly, shown as lines.
+class Label : public QLabel {
+public:
+    explicit Label(const QString& caption, QWidget* parent = nullptr);
+
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption);
+
+private:
+    QString caption_;
+};
+
+// A numeric edit holding a whole number, shown with the display format "#": no digits for 0.
+class CalcEdit : public QLineEdit {
+public:
+    explicit CalcEdit(QWidget* parent = nullptr);
+
+    int AsInteger() const { return value_; }
+    void SetValue(int value);
+    // The displayed text.
+    QString DisplayText() const { return text(); }
+
+private:
+    int value_ = 0;
+};
+
+} // namespace platform::ui

@@ -1,0 +1,105 @@
+#include "app/Data_Module.h"
+#include "app/Estado_Inicio.h"
+#include "app/Manutencao.h"
+#include "platform/Exception.h"
+#include "platform/Formats.h"
+#include "platform/ui/Application.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "update/Atualizacao.h"
+#include "update/Mnt.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using platform::dialogs::Button;
+using platform::dialogs::DialogKind;
+
+namespace {
+
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Reinicia_Estado_Inicio();
+        Reinicia_Estado_Atualizacao();
+        platform::ui::ResetTermination();
+        ambiente.executavel = QStringLiteral("C:\\Vindara\\manutencao.exe");
+        ambiente.leitor_serial = [this](const QString&) -> std::optional<std::uint32_t> {
+            ++serialReads;
+            return 0x12345678;
+        };
+        ambiente.cria_dm = [this] {
+            ++modulesBuilt;
+            return std::make_unique<Tdm>();
+        };
+        ambiente.plano = &Plano_Distribuido();
+    }
+    void TearDown() override { platform::ui::ResetTermination(); }
+
+    void expectOnlyDialog(const QString& text) {
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        const auto& shown = dialogs.shown[0];
+        EXPECT_EQ(shown.request.text, text);
+        EXPECT_EQ(shown.request.kind, DialogKind::Information);
+        EXPECT_EQ(shown.request.buttons, QVector<Button>{Button::OK});
+        EXPECT_FALSE(shown.visibleWindows.contains(QStringLiteral("frm_Mnt")));
+        EXPECT_TRUE(platform::ui::Terminated());
+    }
+
+    Ambiente_Manutencao ambiente;
+    ScriptedDialogs dialogs;
+    int serialReads = 0;
+    int modulesBuilt = 0;
+};
+
+} // namespace
+
+TEST_F(StartUp, NetworkPathIsRefusedBeforeAnythingElse) {
+    ambiente.executavel = QStringLiteral("\\\\servidor\\vindara\\bin\\manutencao.exe");
+    EXPECT_EQ(Manutencao(ambiente), 0);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].plainMessage);
+    EXPECT_EQ(dialogs.shown[0].request.text,
+              QStringLiteral("Só é permitida a execução deste programa no SERVIDOR"));
+    EXPECT_EQ(serialReads, 0);
+    EXPECT_EQ(modulesBuilt, 0);
+}
+
+TEST_F(StartUp, DataModuleFailureShowsMessage253) {
+    ambiente.cria_dm = []() -> std::unique_ptr<Tdm> {
+        throw platform::Exception(QStringLiteral("Cannot create data module"));
+    };
+    EXPECT_EQ(Manutencao(ambiente), 0);
+    EXPECT_TRUE(Err_Dm);
+    expectOnlyDialog(QStringLiteral("Não é permitido Incluir/Alterar/Excluir\r\n\r\nCaso seja "
+                                    "necessário,\r\nentre em contato com a Vindara\r\n\r\n"
+                                    "DESCRIÇÃO DO ERRO:\r\nCannot create data module"));
+    EXPECT_EQ(frm_Mnt, nullptr);
+}
+
+TEST_F(StartUp, AnyOtherFailureShowsTheGeneralError) {
+    ambiente.cria_dm = []() -> std::unique_ptr<Tdm> { throw std::runtime_error("boom"); };
+    EXPECT_EQ(Manutencao(ambiente), 0);
+    EXPECT_TRUE(Err_Des);
+    EXPECT_FALSE(Err_Dm);
+    expectOnlyDialog(
+        QStringLiteral("Ocorreu um erro desconhecido.\r\n\r\nContate  para resolver o problema."));
+    EXPECT_EQ(serialReads, 1);
+}
+
+TEST_F(StartUp, SuccessShowsTheUpdateWindowUntilItCloses) {
+    QTimer::singleShot(0, [] {
+        ASSERT_NE(frm_Mnt, nullptr);
+        EXPECT_TRUE(frm_Mnt->isVisible());
+        frm_Mnt->btbtn_Executar->click();
+    });
+    EXPECT_EQ(Manutencao(ambiente), 0);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].request.text, QStringLiteral("Operação realizada com sucesso!\r\n"));
+    EXPECT_TRUE(dialogs.shown[0].visibleWindows.contains(QStringLiteral("frm_Mnt")));
+    EXPECT_FALSE(platform::ui::Terminated());
+    EXPECT_EQ(platform::ShortDateFormat(), QStringLiteral("dd/mm/yy"));
+    EXPECT_FALSE(Maq_Sup);
+    EXPECT_EQ(frm_Mnt, nullptr);
+    EXPECT_EQ(dm, nullptr);
+}

@@ -1,0 +1,91 @@
+#include "platform/Formats.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/os/System.h"
+#include "platform/ui/GaugeRange.h"
+
+#include <gtest/gtest.h>
+
+using platform::ui::GaugeRange;
+
+TEST(GaugeRange, PositionStaysBetweenMinimumAndMaximum) {
+    GaugeRange gauge;
+    gauge.SetMaxValue(22);
+    gauge.AddProgress(1);
+    EXPECT_EQ(gauge.Progress(), 1);
+    EXPECT_EQ(gauge.PercentDone(), 4); // 1/22 truncated
+    gauge.SetProgress(100);
+    EXPECT_EQ(gauge.Progress(), 22);
+    EXPECT_EQ(gauge.PercentDone(), 100);
+    gauge.SetProgress(-5);
+    EXPECT_EQ(gauge.Progress(), 0);
+    gauge.SetProgress(20);
+    gauge.SetMaxValue(10); // a lower maximum pulls the position down with it
+    EXPECT_EQ(gauge.Progress(), 10);
+}
+
+TEST(GaugeRange, EmptyRangeShowsZeroPercent) {
+    GaugeRange gauge;
+    gauge.SetMaxValue(0);
+    gauge.AddProgress(3);
+    EXPECT_EQ(gauge.Progress(), 0);
+    EXPECT_EQ(gauge.PercentDone(), 0);
+}
+
+TEST(Paths, FolderOfAFileKeepsItsLastSeparator) {
+    using platform::os::ExtractFilePath;
+    EXPECT_EQ(ExtractFilePath(QStringLiteral("C:\\Vindara\\manutencao.exe")),
+              QStringLiteral("C:\\Vindara\\"));
+    EXPECT_EQ(ExtractFilePath(QStringLiteral("\\\\srv\\share\\bin\\m.exe")),
+              QStringLiteral("\\\\srv\\share\\bin\\"));
+    EXPECT_EQ(ExtractFilePath(QStringLiteral("/opt/vindara/manutencao")),
+              QStringLiteral("/opt/vindara/"));
+    EXPECT_EQ(ExtractFilePath(QStringLiteral("manutencao")), QString());
+}
+
+TEST(Paths, DriveLetterPathsLiveBelowTheDriveRoot) {
+    const QString before = platform::os::DriveRoot();
+    platform::os::SetDriveRoot(QStringLiteral("/tmp/drives"));
+    EXPECT_EQ(platform::os::MapDrivePath(QStringLiteral("C:\\Vindara\\Dados\\")),
+              QStringLiteral("/tmp/drives/c/Vindara/Dados/"));
+    EXPECT_EQ(platform::os::MapDrivePath(QStringLiteral("D:\\")), QStringLiteral("/tmp/drives/d/"));
+    EXPECT_EQ(platform::os::MapDrivePath(QStringLiteral("/already/host")),
+              QStringLiteral("/already/host"));
+    platform::os::SetDriveRoot(before);
+}
+
+TEST(Paths, VolumeSerialOfAMissingDriveIsUnreadable) {
+    const QString before = platform::os::DriveRoot();
+    platform::os::SetDriveRoot(QStringLiteral("/nonexistent-drive-root"));
+    EXPECT_FALSE(platform::os::VolumeSerialNumber(QStringLiteral("C:\\")).has_value());
+    platform::os::SetDriveRoot(before);
+}
+
+TEST(ConnectionParams, SplitFromOneText) {
+    EXPECT_EQ(platform::db::ParseParams(QStringLiteral("DriverID=PG; Database=x;;Schema=s ")),
+              (QStringList{"DriverID=PG", "Database=x", "Schema=s"}));
+}
+
+TEST(Connection, UnknownOrMissingDriverRaisesADatabaseError) {
+    platform::db::Connection unknown(QStringLiteral("c"));
+    unknown.Params() = {QStringLiteral("DriverID=Foo")};
+    EXPECT_THROW(unknown.Open(), platform::db::DatabaseError);
+
+    // This machine has no Oracle client: the connection says so instead of failing obscurely.
+    platform::db::Connection oracle(QStringLiteral("c"));
+    oracle.Params() = {QStringLiteral("DriverID=Ora"), QStringLiteral("Database=XE")};
+    try {
+        oracle.Open();
+        ADD_FAILURE() << "expected the Oracle driver to be missing";
+    } catch (const platform::db::DatabaseError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("QOCI"))) << error.what();
+    }
+    EXPECT_FALSE(oracle.Connected());
+}
+
+TEST(Formats, ShortDateUsesThePlatformNotation) {
+    const QString before = platform::ShortDateFormat();
+    platform::ShortDateFormat() = QStringLiteral("dd/mm/yy");
+    EXPECT_EQ(platform::FormatShortDate(QDate(2026, 3, 7)), QStringLiteral("07/03/26"));
+    platform::ShortDateFormat() = before;
+}

@@ -1,0 +1,103 @@
+#include "platform/ui/Application.h"
+#include "platform/ui/Gauge.h"
+#include "platform/ui/WidgetDialogs.h"
+#include "shared/Mensagem.h"
+#include "tests/support/ModalAnswer.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using platform::dialogs::Button;
+
+namespace {
+
+struct SeenDialog {
+    QString caption;
+    QString text;
+    QStringList buttons;
+    QString defaultButton;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Installs the widget dialogs, reads the next one and presses the named button.
+class WidgetDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override { previous = platform::dialogs::SetPresenter(&dialogs); }
+    void TearDown() override { platform::dialogs::SetPresenter(previous); }
+
+    void pressWhenOpen(Button button) {
+        WhenModalOpens([this, button](QWidget& dialog) {
+            auto& box = static_cast<QMessageBox&>(dialog);
+            seen.caption = box.windowTitle();
+            seen.text = box.text();
+            seen.icon = box.icon();
+            for (QAbstractButton* b : box.buttons())
+                seen.buttons.append(b->text());
+            if (box.defaultButton())
+                seen.defaultButton = box.defaultButton()->text();
+            box.findChild<QPushButton*>(platform::ui::ButtonObjectName(button))->click();
+        });
+    }
+
+    platform::ui::WidgetDialogs dialogs;
+    platform::dialogs::DialogPresenter* previous = nullptr;
+    SeenDialog seen;
+};
+
+} // namespace
+
+TEST_F(WidgetDialogsTest, CatalogueRowsShowInPortuguese) {
+    for (std::uint16_t number : {239, 253, 261, 265}) {
+        seen = {};
+        pressWhenOpen(Button::OK);
+        EXPECT_EQ(Mensagem(number, QStringLiteral("\r\nX")), 1) << number;
+        EXPECT_EQ(seen.caption, QStringLiteral("Informação"));
+        EXPECT_EQ(seen.icon, QMessageBox::Information);
+        EXPECT_EQ(seen.buttons, QStringList{"OK"});
+        EXPECT_EQ(seen.defaultButton, QStringLiteral("OK"));
+        EXPECT_TRUE(seen.text.endsWith(QStringLiteral("\nX"))); // CR LF shown as a line break
+    }
+    EXPECT_EQ(seen.text, QStringLiteral("Não foi possível realizar esta operação!\n\nX"));
+}
+
+TEST_F(WidgetDialogsTest, ConfirmationAnswersSimOrNao) {
+    for (const auto& [pressed, code] : {std::pair{Button::Yes, 6}, std::pair{Button::No, 7}}) {
+        seen = {};
+        pressWhenOpen(pressed);
+        const int result = dialogs.MessageDlg({QStringLiteral("Excluir?"),
+                                               platform::dialogs::DialogKind::Confirmation,
+                                               {Button::Yes, Button::No},
+                                               Button::No});
+        EXPECT_EQ(result, code);
+        EXPECT_EQ(seen.caption, QStringLiteral("Confirmar"));
+        EXPECT_EQ(seen.buttons, (QStringList{"&Sim", "&Não"}));
+        EXPECT_EQ(seen.defaultButton, QStringLiteral("&Não"));
+    }
+}
+
+TEST_F(WidgetDialogsTest, PlainMessageBoxCarriesTheApplicationTitle) {
+    platform::ui::SetTitle(QStringLiteral("Vindara - Atualização da Base de Dados"));
+    pressWhenOpen(Button::OK);
+    dialogs.ShowMessage(QStringLiteral("Só é permitida a execução deste programa no SERVIDOR"));
+    EXPECT_EQ(seen.text, QStringLiteral("Só é permitida a execução deste programa no SERVIDOR"));
+    EXPECT_EQ(seen.buttons, QStringList{"OK"});
+    EXPECT_TRUE(seen.caption.startsWith(QStringLiteral("Vindara - Atualização da Base de Dados")));
+}
+
+TEST(GaugeWidget, PaintsTheShareDone) {
+    platform::ui::Gauge gauge;
+    gauge.resize(70, 70);
+    gauge.SetMaxValue(22);
+    gauge.show();
+    const auto filledAt = [&](QPoint point) {
+        return gauge.grab().toImage().pixelColor(point).lightness() < 60;
+    };
+    EXPECT_FALSE(filledAt({50, 20}));
+    gauge.SetProgress(11); // half: the right side is filled, the left is not
+    EXPECT_TRUE(filledAt({55, 50}));
+    EXPECT_FALSE(filledAt({15, 50}));
+    gauge.SetProgress(22);
+    EXPECT_TRUE(filledAt({15, 50}));
+}

@@ -1,0 +1,76 @@
+#include "tests/support/TestDatabase.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <stdexcept>
+
+namespace {
+
+QString stateFile(const QString& name) {
+    const QString dir = qEnvironmentVariable("MANUTENCAO_PG_STATE");
+    if (dir.isEmpty())
+        throw std::runtime_error("MANUTENCAO_PG_STATE is not set: run the tests through ctest, "
+                                 "which starts the private PostgreSQL cluster");
+    QFile file(dir + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(
+            ("The PostgreSQL cluster is not running (no " + file.fileName() + ")").toStdString());
+    return QString::fromUtf8(file.readAll()).trimmed();
+}
+
+void run(QSqlDatabase db, const QString& statement) {
+    QSqlQuery query(db);
+    if (!query.exec(statement))
+        throw std::runtime_error((statement + ": " + query.lastError().text()).toStdString());
+}
+
+} // namespace
+
+FreshSchema::FreshSchema()
+    : name_(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(12)),
+      admin_(QStringLiteral("admin-") + name_) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), admin_);
+    db.setHostName(stateFile(QStringLiteral("socket_dir")));
+    db.setPort(stateFile(QStringLiteral("port")).toInt());
+    db.setUserName(QStringLiteral("postgres"));
+    db.setDatabaseName(QStringLiteral("postgres"));
+    if (!db.open())
+        throw std::runtime_error(db.lastError().text().toStdString());
+    run(db, QStringLiteral("create schema ") + name_);
+    run(db, QStringLiteral("set search_path to ") + name_);
+    run(db, QStringLiteral("set DateStyle to 'ISO, DMY'"));
+}
+
+FreshSchema::~FreshSchema() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(admin_, false);
+        QSqlQuery(db).exec(QStringLiteral("drop schema ") + name_ + QStringLiteral(" cascade"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(admin_);
+}
+
+QStringList FreshSchema::params() const {
+    return {QStringLiteral("DriverID=PG"),
+            QStringLiteral("Database=postgres"),
+            QStringLiteral("Server=") + stateFile(QStringLiteral("socket_dir")),
+            QStringLiteral("Port=") + stateFile(QStringLiteral("port")),
+            QStringLiteral("User_Name=postgres"),
+            QStringLiteral("Schema=") + name_};
+}
+
+void FreshSchema::exec(const QString& statements) const {
+    for (const auto& statement : statements.split(u';', Qt::SkipEmptyParts))
+        if (!statement.trimmed().isEmpty())
+            run(QSqlDatabase::database(admin_, false), statement);
+}
+
+QString FreshSchema::scalar(const QString& select) const {
+    QSqlQuery query(QSqlDatabase::database(admin_, false));
+    if (!query.exec(select) || !query.next())
+        throw std::runtime_error((select + ": " + query.lastError().text()).toStdString());
+    return query.value(0).toString();
+}

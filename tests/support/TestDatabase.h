@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The private PostgreSQL cluster that the test run started. Every database test works in a
+// fresh schema of its own, dropped when the test ends.
+class FreshSchema {
+public:
+    FreshSchema();
+    ~FreshSchema();
+    FreshSchema(const FreshSchema&) = delete;
+    FreshSchema& operator=(const FreshSchema&) = delete;
+
+    const QString& name() const { return name_; }
+    // Connection parameters for the program, in its "Name=Value" form, working in this schema.
+    QStringList params() const;
+    // Runs statements (separated by semicolons) in the schema, outside the program; throws on
+    // error.
+    void exec(const QString& statements) const;
+    QString scalar(const QString& select) const;
+
+private:
+    QString name_;
+    QString admin_;
+};

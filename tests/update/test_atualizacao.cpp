@@ -1,0 +1,149 @@
+#include "app/Data_Module.h"
+#include "app/Estado_Inicio.h"
+#include "platform/db/DatabaseError.h"
+#include "tests/support/RecordingView.h"
+#include "update/Atualizacao.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+const QString Restauracao = QStringLiteral(
+    "Restauração da base de dados necessária\r\nContate o suporte técnico para instruções");
+
+// A run whose steps are scripted by the test: each switched-on step runs the given body in the
+// real step frame; every call of a step is recorded.
+class ScriptedRun : public Atualizacao {
+public:
+    using Atualizacao::Atualizacao;
+
+    std::map<int, Corpo_Etapa> bodies;
+    QVector<int> called;
+
+protected:
+    void Etapa(int numero) override {
+        called.append(numero);
+        const auto body = bodies.find(numero);
+        if (body == bodies.end())
+            Atualizacao::Etapa(numero);
+        else
+            Quadro_Etapa(numero, body->second);
+    }
+};
+
+class RunSequence : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Reinicia_Estado_Inicio();
+        Reinicia_Estado_Atualizacao();
+    }
+
+    RecordingView view;
+    Tdm dados;
+};
+
+} // namespace
+
+TEST_F(RunSequence, EveryStepOffFillsTheTotalGaugeAndReportsSuccess) {
+    Plano_Atualizacao plano;
+    ScriptedRun run(view, dados, plano);
+    EXPECT_TRUE(run.Executa());
+
+    EXPECT_EQ(run.called.size(), 22);
+    EXPECT_FALSE(run.Erro);
+    EXPECT_TRUE(view.steps.isEmpty()); // a switched-off step shows nothing
+    EXPECT_EQ(view.partial.Progress(), 0);
+    EXPECT_EQ(view.total.Progress(), 22);
+    EXPECT_EQ(view.total.PercentDone(), 100);
+    EXPECT_EQ(view.notices, (QStringList{"Atualização em andamento.\r\nPor favor, aguarde...",
+                                         "Operação finalizada\r\nAtualização sem erros"}));
+    ASSERT_EQ(view.messages.size(), 1);
+    EXPECT_EQ(view.messages[0].number, 261);
+    EXPECT_EQ(view.messages[0].extra, QString());
+    EXPECT_EQ(view.blocks, (QVector<bool>{true, false}));
+    EXPECT_FALSE(dados.FDConnection.Connected());
+}
+
+TEST_F(RunSequence, SupportMachineNeverBlocksInput) {
+    Maq_Sup = true;
+    Plano_Atualizacao plano;
+    ScriptedRun run(view, dados, plano);
+    run.Executa();
+    EXPECT_EQ(view.blocks, QVector<bool>{false});
+}
+
+TEST_F(RunSequence, StepFailingInPass50StopsTheRunAndNamesStepPassAndMessage) {
+    Plano_Atualizacao plano;
+    plano.Liga(9).Liga(10);
+    ScriptedRun run(view, dados, plano);
+    int passes = 0;
+    run.bodies[9] = [&](int passo) {
+        ++passes;
+        if (passo == 50)
+            throw platform::db::DatabaseError(
+                QStringLiteral("ORA-00942: table or view does not exist"));
+    };
+    run.Executa();
+
+    EXPECT_EQ(run.called, (QVector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(passes, 50);
+    EXPECT_TRUE(run.Erro);
+    EXPECT_EQ(run.Num_Err, QStringLiteral("50\r\n\r\nORA-00942: table or view does not exist"));
+    EXPECT_EQ(view.partial.Progress(), 50);
+    EXPECT_EQ(view.total.Progress(), 1); // the failed step still counts once
+    EXPECT_EQ(view.processed, 50);
+    ASSERT_EQ(view.messages.size(), 1);
+    EXPECT_EQ(view.messages[0].number, 265);
+    EXPECT_EQ(view.messages[0].extra,
+              QStringLiteral("\r\n09 - PREENCHE CAMPO\r\n\r\ni = 50\r\n\r\n"
+                             "ORA-00942: table or view does not exist\r\n\r\n") +
+                  Restauracao);
+    EXPECT_EQ(view.notice, Restauracao);
+}
+
+TEST_F(RunSequence, SwitchedOnStepRunsAHundredPassesOnTheFrame) {
+    Plano_Atualizacao plano;
+    plano.Liga(13);
+    ScriptedRun run(view, dados, plano);
+    run.Executa();
+    EXPECT_EQ(view.steps, QStringList{"13 - EXCLUI REGISTRO"});
+    EXPECT_EQ(view.partial.Progress(), 100);
+    EXPECT_EQ(view.processed, 100);
+    EXPECT_EQ(view.messages[0].number, 261);
+}
+
+TEST_F(RunSequence, ExceptionEscapingTheFrameIsAppendedAfterALineBreak) {
+    Plano_Atualizacao plano;
+    plano.Liga(3).Liga(4);
+    ScriptedRun run(view, dados, plano);
+    run.bodies[3] = [](int passo) {
+        if (passo == 2)
+            throw std::runtime_error("out of memory");
+    };
+    run.Executa();
+    EXPECT_EQ(run.called, (QVector<int>{1, 2, 3}));
+    EXPECT_TRUE(run.Erro);
+    EXPECT_EQ(run.Num_Err, QStringLiteral("\r\nout of memory"));
+    EXPECT_EQ(view.total.Progress(), 0); // the frame did not finish
+    EXPECT_EQ(view.messages[0].extra,
+              QStringLiteral("\r\n03 - RENOMEIA CAMPO\r\n\r\ni = \r\nout of memory\r\n\r\n") +
+                  Restauracao);
+    EXPECT_EQ(view.blocks.last(), false);
+}
+
+TEST_F(RunSequence, ASecondRunCannotStartWhileOneIsGoingOn) {
+    Plano_Atualizacao plano;
+    plano.Liga(1);
+    ScriptedRun run(view, dados, plano);
+    bool nested = true;
+    run.bodies[1] = [&](int passo) {
+        if (passo == 1)
+            nested = run.Executa();
+    };
+    EXPECT_TRUE(run.Executa());
+    EXPECT_FALSE(nested);
+    EXPECT_EQ(view.messages.size(), 1);
+    EXPECT_FALSE(run.Em_Andamento());
+}

@@ -1,0 +1,120 @@
+#include "update/Atualizacao.h"
+
+#include "app/Estado_Inicio.h"
+#include "platform/Exception.h"
+
+#include <array>
+
+bool Tes_Usu_Log = false;
+bool Val_Atu_Ver = false;
+int Ver_Dad_Fut = 0;
+
+void Reinicia_Estado_Atualizacao() {
+    Tes_Usu_Log = false;
+    Val_Atu_Ver = false;
+    Ver_Dad_Fut = 0;
+}
+
+namespace {
+
+const QString Aviso_Andamento =
+    QStringLiteral("Atualização em andamento.\r\nPor favor, aguarde...");
+const QString Aviso_Sucesso = QStringLiteral("Operação finalizada\r\nAtualização sem erros");
+const QString Aviso_Restauracao = QStringLiteral(
+    "Restauração da base de dados necessária\r\nContate o suporte técnico para instruções");
+
+} // namespace
+
+Atualizacao::Atualizacao(UpdateView& tela_, Tdm& dados_, const Plano_Atualizacao& plano_)
+    : tela(tela_), dados(dados_), plano(plano_) {}
+
+QString Atualizacao::Legenda_Etapa(int etapa) {
+    static const std::array<QString, Plano_Atualizacao::Numero_Etapas> legendas{
+        QStringLiteral("01 - RENOMEIA TABELA"),
+        QStringLiteral("02 - RENOMEIA SEQUÊNCIA"),
+        QStringLiteral("03 - RENOMEIA CAMPO"),
+        QStringLiteral("04 - ALTERA CAMPO"),
+        QStringLiteral("05 - CRIA TABELA"),
+        QStringLiteral("06 - CRIA SEQUÊNCIA"),
+        QStringLiteral("07 - CRIA/PREENCHE CAMPO NO FINAL"),
+        QStringLiteral("08 - CRIA/REORDENA CAMPO"),
+        QStringLiteral("09 - PREENCHE CAMPO"),
+        QStringLiteral("10 - EXCLUI TABELA"),
+        QStringLiteral("11 - EXCLUI SEQUÊNCIA"),
+        QStringLiteral("12 - EXCLUI CAMPO"),
+        QStringLiteral("13 - EXCLUI REGISTRO"),
+        QStringLiteral("14 - EXCLUI ARQUIVO"),
+        QStringLiteral("15 - RENOMEIA ARQUIVO"),
+        QStringLiteral("16 - SUBSTITUI STRING"),
+        QStringLiteral("17 - INCLUI OPERAÇÕES"),
+        QStringLiteral("18 - RODA PROGRAMA"),
+        QStringLiteral("19 - EXCLUI TELA"),
+        QStringLiteral("20 - INCLUI TELA"),
+        QStringLiteral("21 - ONDE USA CAMPO"),
+        QStringLiteral("22 - DIFERENCA ESTOQUE ROMANEIO"),
+    };
+    return legendas.at(etapa - 1);
+}
+
+bool Atualizacao::Executa() {
+    if (em_andamento_)
+        return false;
+    em_andamento_ = true;
+    tela.ShowNotice(Aviso_Andamento);
+    if (!Maq_Sup)
+        tela.BlockInput(true);
+    try {
+        for (int etapa = 1; etapa <= Plano_Atualizacao::Numero_Etapas && !Erro; ++etapa)
+            Etapa(etapa);
+    } catch (const std::exception& erro) {
+        // Only what escapes a step frame arrives here; it is added to what the steps recorded.
+        Erro = true;
+        const auto* platformError = dynamic_cast<const platform::Exception*>(&erro);
+        Num_Err += QStringLiteral("\r\n") +
+                   (platformError ? platformError->message() : QString::fromUtf8(erro.what()));
+    }
+    Finaliza();
+    em_andamento_ = false;
+    return true;
+}
+
+void Atualizacao::Finaliza() {
+    tela.BlockInput(false);
+    if (!Erro) {
+        tela.Total().SetProgress(100);
+        tela.ShowNotice(Aviso_Sucesso);
+        tela.ShowMessage(261, {});
+    } else {
+        tela.ShowNotice(Aviso_Restauracao);
+        tela.ShowMessage(265, QStringLiteral("\r\n") + tela.StepCaption() +
+                                  QStringLiteral("\r\n\r\ni = ") + Num_Err +
+                                  QStringLiteral("\r\n\r\n") + tela.NoticeCaption());
+    }
+}
+
+void Atualizacao::Etapa(int numero) {
+    // No step of this build does any work yet; a slot that a plan switches on only moves the
+    // gauges, like the steps that exist for the gauge alone.
+    Quadro_Etapa(numero, [](int) {});
+}
+
+void Atualizacao::Quadro_Etapa(int numero, const Corpo_Etapa& corpo) {
+    if (!plano.Ligada(numero))
+        return;
+    auto& parcial = tela.Partial();
+    parcial.SetProgress(0);
+    parcial.SetMaxValue(100);
+    try {
+        tela.ShowStep(Legenda_Etapa(numero));
+        const int passos = parcial.MaxValue();
+        for (int passo = 1; passo <= passos; ++passo) {
+            parcial.AddProgress(1);
+            tela.ProcessMessages();
+            corpo(passo);
+        }
+    } catch (const platform::Exception& erro) {
+        Erro = true;
+        Num_Err = QString::number(parcial.Progress()) + QStringLiteral("\r\n\r\n") + erro.message();
+    }
+    tela.Total().AddProgress(1);
+}

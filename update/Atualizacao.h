@@ -1,0 +1,49 @@
+#pragma once
+
+#include "update/Plano_Atualizacao.h"
+#include "update/UpdateView.h"
+
+#include <QString>
+#include <functional>
+
+class Tdm;
+
+// Set when the update window is created, from what is stored with it.
+extern bool Tes_Usu_Log; // open the logged-users window at start-up
+extern bool Val_Atu_Ver; // check the version sequence and write the new version
+extern int Ver_Dad_Fut;  // the target data version
+
+void Reinicia_Estado_Atualizacao();
+
+// One update run: the 22 steps in order, each in the step frame, then the outcome.
+class Atualizacao {
+public:
+    Atualizacao(UpdateView& tela, Tdm& dados, const Plano_Atualizacao& plano);
+    virtual ~Atualizacao() = default;
+
+    // Runs the update. A run that is already going on is not started again: answers false.
+    bool Executa();
+    bool Em_Andamento() const { return em_andamento_; }
+
+    bool Erro = false; // a step, or the run, failed
+    QString Num_Err;   // the failing pass, two line breaks, the message
+
+    static QString Legenda_Etapa(int etapa);
+
+protected:
+    using Corpo_Etapa = std::function<void(int passo)>;
+
+    // Etapa_01 to Etapa_22, by number.
+    virtual void Etapa(int numero);
+    // The frame every step runs in: passes 1 to 100 on the partial gauge, failures recorded.
+    void Quadro_Etapa(int numero, const Corpo_Etapa& corpo);
+
+    UpdateView& tela;
+    Tdm& dados;
+    const Plano_Atualizacao& plano;
+
+private:
+    void Finaliza();
+
+    bool em_andamento_ = false;
+};

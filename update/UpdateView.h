@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/ui/GaugeRange.h"
+
+#include <QString>
+#include <cstdint>
+
+// What the run needs of the update window. The window implements it on widgets; tests record.
+class UpdateView {
+public:
+    virtual ~UpdateView() = default;
+
+    virtual void ShowStep(const QString& caption) = 0; // lbl_Atu
+    virtual QString StepCaption() const = 0;
+    virtual void ShowNotice(const QString& caption) = 0; // lbl_Avi, made visible
+    virtual QString NoticeCaption() const = 0;
+    virtual platform::ui::GaugeRange& Partial() = 0; // gg_Par
+    virtual platform::ui::GaugeRange& Total() = 0;   // gg_Tot
+    virtual void ProcessMessages() = 0;
+    virtual void BlockInput(bool block) = 0;
+    virtual std::uint16_t ShowMessage(std::uint16_t number, const QString& extra) = 0;
+};
