@@ -26,7 +26,7 @@ const QString Aviso_Restauracao = QStringLiteral(
 } // namespace
 
 Atualizacao::Atualizacao(UpdateView& tela_, Tdm& dados_, const Plano_Atualizacao& plano_)
-    : tela(tela_), dados(dados_), plano(plano_) {}
+    : tela(tela_), dados(dados_), plano(plano_), esquema(dados_) {}
 
 QString Atualizacao::Legenda_Etapa(int etapa) {
     static const std::array<QString, Plano_Atualizacao::Numero_Etapas> legendas{
@@ -93,9 +93,28 @@ void Atualizacao::Finaliza() {
 }
 
 void Atualizacao::Etapa(int numero) {
-    // No step of this build does any work yet; a slot that a plan switches on only moves the
-    // gauges, like the steps that exist for the gauge alone.
-    Quadro_Etapa(numero, [](int) {});
+    switch (numero) {
+    case 1:
+        return Etapa_01();
+    case 2:
+        return Etapa_02();
+    case 3:
+        return Etapa_03();
+    case 4:
+        return Etapa_04();
+    case 5:
+        return Etapa_05();
+    case 6:
+        return Etapa_06();
+    case 7:
+        return Etapa_07();
+    case 8:
+        return Etapa_08();
+    default:
+        // Steps whose work is not part of this program yet: switched on, they only move the
+        // gauges, like the steps that exist for the gauge alone.
+        return Quadro_Etapa(numero, [](int) {});
+    }
 }
 
 void Atualizacao::Quadro_Etapa(int numero, const Corpo_Etapa& corpo) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "update/Plano_Atualizacao.h"
+#include "update/Primitivas.h"
 #include "update/UpdateView.h"
 
 #include <QString>
@@ -41,9 +42,19 @@ protected:
     UpdateView& tela;
     Tdm& dados;
     const Plano_Atualizacao& plano;
+    Primitivas esquema;
 
 private:
     void Finaliza();
+
+    void Etapa_01();
+    void Etapa_02();
+    void Etapa_03();
+    void Etapa_04();
+    void Etapa_05();
+    void Etapa_06();
+    void Etapa_07();
+    void Etapa_08();
 
     bool em_andamento_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/OracleEmulation.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -72,22 +73,34 @@ void Connection::Open() {
         QSqlDatabase::removeDatabase(qtName_);
         throw DatabaseError(message);
     }
-    if (driver == QLatin1String("QPSQL"))
+    emulatesOracle_ = driver == QLatin1String("QPSQL");
+    if (emulatesOracle_)
         applySessionSettings();
 }
 
-// PostgreSQL stands in for Oracle: dates as day/month/year, the working schema first.
+// PostgreSQL stands in for Oracle: its dictionary and functions after the working schema (new
+// tables must land in the working schema), dates written day first.
 void Connection::applySessionSettings() {
-    QSqlQuery query(QSqlDatabase::database(qtName_, false));
-    QStringList settings{QStringLiteral("set DateStyle to 'ISO, DMY'")};
-    if (const QString schema = Param(QStringLiteral("Schema")); !schema.isEmpty())
-        settings.append(QStringLiteral("set search_path to \"%1\"").arg(schema));
-    for (const auto& setting : settings)
-        if (!query.exec(setting)) {
-            const QString message = errorText(query.lastError());
-            Close();
-            throw DatabaseError(message);
-        }
+    QSqlDatabase db = QSqlDatabase::database(qtName_, false);
+    QString schema = Param(QStringLiteral("Schema"));
+    schema = schema.isEmpty() ? QStringLiteral("\"$user\", public")
+                              : QStringLiteral("\"%1\"").arg(schema);
+    try {
+        InstallOracleEmulation(db);
+        QSqlQuery query(db);
+        for (const QString& setting :
+             {QStringLiteral("set DateStyle to 'ISO, DMY'"),
+              QStringLiteral("set search_path to %1, %2").arg(schema, OracleCompatSchema)})
+            if (!query.exec(setting))
+                throw DatabaseError(errorText(query.lastError()));
+    } catch (const DatabaseError&) {
+        Close();
+        throw;
+    }
+}
+
+QString Connection::Translate(const QString& statement) const {
+    return emulatesOracle_ ? TranslateForPostgres(statement) : statement;
 }
 
 void Connection::Close() {

@@ -31,6 +31,8 @@ public:
     // For the queries of this connection: the open database, and the record of what they send.
     QSqlDatabase Database();
     void Journal(const QString& query, const QString& statement);
+    // The statement as the database underneath must receive it.
+    QString Translate(const QString& statement) const;
 
 private:
     void applySessionSettings();
@@ -39,6 +41,7 @@ private:
     QString qtName_;
     QStringList params_;
     StatementJournal* journal_ = nullptr;
+    bool emulatesOracle_ = false;
 };
 
 // "Name=Value;Name=Value" as read from the environment, split into entries.

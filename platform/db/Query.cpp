@@ -75,7 +75,7 @@ QSqlQuery& Query::run() {
     auto cursor = std::make_unique<QSqlQuery>(connection_.Database());
     cursor->setForwardOnly(true);
     cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!cursor->exec(statement)) {
+    if (!cursor->exec(connection_.Translate(statement))) {
         const QSqlError error = cursor->lastError();
         const QString text = error.databaseText().trimmed();
         throw DatabaseError(text.isEmpty() ? error.text().trimmed() : text);

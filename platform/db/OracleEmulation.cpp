@@ -1,0 +1,203 @@
+#include "platform/db/OracleEmulation.h"
+
+#include "platform/db/DatabaseError.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace platform::db {
+
+namespace {
+
+constexpr int EmulationVersion = 1;
+
+// The schema under emulation: the first schema of the session's search path.
+const char* const CurrentSchema = "(select oid from pg_namespace where nspname = current_schema())";
+
+QString dataType() {
+    return QStringLiteral(
+        "case a.atttypid when 'varchar'::regtype then 'VARCHAR2' when 'bpchar'::regtype then "
+        "'CHAR' when 'numeric'::regtype then 'NUMBER' when 'int4'::regtype then 'NUMBER' when "
+        "'int8'::regtype then 'NUMBER' when 'int2'::regtype then 'NUMBER' when "
+        "'timestamp'::regtype then 'DATE' when 'date'::regtype then 'DATE' when 'text'::regtype "
+        "then 'CLOB' else upper(format_type(a.atttypid, null)) end");
+}
+
+QStringList installStatements() {
+    const QString ns = QString::fromLatin1(CurrentSchema);
+    return {
+        QStringLiteral("create schema if not exists oracle_compat"),
+        QStringLiteral("create or replace view oracle_compat.user_tables as "
+                       "select upper(c.relname)::varchar(128) as table_name from pg_class c "
+                       "where c.relnamespace = %1 and c.relkind in ('r', 'p')")
+            .arg(ns),
+        QStringLiteral(
+            "create or replace view oracle_compat.user_tab_columns as "
+            "select upper(c.relname)::varchar(128) as table_name, "
+            "upper(a.attname)::varchar(128) as column_name, (%2)::varchar(128) as data_type, "
+            "case when a.atttypid in ('varchar'::regtype, 'bpchar'::regtype) and a.atttypmod > 4 "
+            "then a.atttypmod - 4 when a.atttypid in ('timestamp'::regtype, 'date'::regtype) "
+            "then 7 else 22 end as data_length, "
+            "case when a.atttypid = 'numeric'::regtype and a.atttypmod > 4 "
+            "then ((a.atttypmod - 4) >> 16) end as data_precision, "
+            "case when a.atttypid = 'numeric'::regtype and a.atttypmod > 4 "
+            "then ((a.atttypmod - 4) & 65535) end as data_scale, "
+            "case when a.attnotnull then 'N' else 'Y' end::varchar(1) as nullable, "
+            "a.attnum as column_id "
+            "from pg_attribute a join pg_class c on c.oid = a.attrelid "
+            "where c.relnamespace = %1 and c.relkind in ('r', 'p') and a.attnum > 0 "
+            "and not a.attisdropped order by c.relname, a.attnum")
+            .arg(ns, dataType()),
+        // Oracle lists each NOT NULL column as a check constraint of its own.
+        QStringLiteral(
+            "create or replace view oracle_compat.user_constraints as "
+            "select upper(t.relname)::varchar(128) as table_name, "
+            "upper(k.conname)::varchar(128) as constraint_name, "
+            "(case k.contype when 'p' then 'P' when 'u' then 'U' when 'f' then 'R' else 'C' "
+            "end)::varchar(1) as constraint_type "
+            "from pg_constraint k join pg_class t on t.oid = k.conrelid "
+            "where t.relnamespace = %1 and k.contype in ('p', 'u', 'f', 'c') "
+            "union all "
+            "select upper(t.relname)::varchar(128), ('SYS_C' || t.oid || '_' || "
+            "a.attnum)::varchar(128), "
+            "'C'::varchar(1) from pg_attribute a join pg_class t on t.oid = a.attrelid "
+            "where t.relnamespace = %1 and t.relkind in ('r', 'p') and a.attnum > 0 "
+            "and not a.attisdropped and a.attnotnull and not exists (select 1 from pg_constraint p "
+            "where p.conrelid = t.oid and p.contype = 'p' and a.attnum = any(p.conkey))")
+            .arg(ns),
+        QStringLiteral("create or replace view oracle_compat.user_indexes as "
+                       "select upper(i.relname)::varchar(128) as index_name, "
+                       "upper(t.relname)::varchar(128) as table_name, "
+                       "(case when x.indisunique then 'UNIQUE' else 'NONUNIQUE' end)::varchar(9) "
+                       "as uniqueness from pg_index x join pg_class i on i.oid = x.indexrelid "
+                       "join pg_class t on t.oid = x.indrelid where t.relnamespace = %1")
+            .arg(ns),
+        QStringLiteral("create or replace view oracle_compat.user_sequences as "
+                       "select upper(s.sequencename)::varchar(128) as sequence_name, "
+                       "s.min_value, s.max_value, s.increment_by, "
+                       "coalesce(s.last_value + s.increment_by, s.start_value) as last_number "
+                       "from pg_sequences s where s.schemaname = current_schema()"),
+        QStringLiteral("create or replace function oracle_compat.nvl(anycompatible, anycompatible) "
+                       "returns anycompatible language sql immutable as "
+                       "'select coalesce($1, $2)'"),
+        QStringLiteral("create or replace function oracle_compat.substr(anyelement, numeric, "
+                       "numeric) returns text language sql immutable as "
+                       "'select pg_catalog.substr($1::text, trunc($2)::int, trunc($3)::int)'"),
+        // Oracle turns text into numbers and dates when it is stored; casts need a superuser, and
+        // without one the statements that rely on them fail as any refused statement does.
+        QStringLiteral(
+            "do $$ declare target regtype; begin "
+            "foreach target in array array['numeric', 'timestamp', 'date']::regtype[] loop "
+            "if not exists (select 1 from pg_cast where castsource = 'text'::regtype "
+            "and casttarget = target) then "
+            "execute format('create cast (text as %s) with inout as assignment', target); "
+            "end if; end loop; "
+            "exception when insufficient_privilege then null; end $$"),
+        QStringLiteral("create or replace function oracle_compat.emulation_version() returns int "
+                       "language sql immutable as 'select %1'")
+            .arg(EmulationVersion),
+    };
+}
+
+void run(QSqlQuery& query, const QString& statement) {
+    if (!query.exec(statement)) {
+        const QSqlError error = query.lastError();
+        throw DatabaseError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    }
+}
+
+QRegularExpression pattern(const char* text) {
+    return QRegularExpression(QString::fromLatin1(text),
+                              QRegularExpression::CaseInsensitiveOption |
+                                  QRegularExpression::DotMatchesEverythingOption);
+}
+
+// Oracle's type names in a piece of DDL, outside quoted literals.
+QString mapTypes(const QString& ddl) {
+    static const QRegularExpression type =
+        pattern(R"(\b(VARCHAR2|NVARCHAR2|NUMBER|DATE)\b(\s*\(([^)]*)\))?)");
+    QStringList pieces = ddl.split(u'\'');
+    for (qsizetype i = 0; i < pieces.size(); i += 2) {
+        QString& piece = pieces[i];
+        QString result;
+        qsizetype last = 0;
+        for (auto it = type.globalMatch(piece); it.hasNext();) {
+            const auto match = it.next();
+            const QString name = match.captured(1).toUpper();
+            QString size = match.captured(3).simplified();
+            QString mapped;
+            if (name == QLatin1String("DATE")) {
+                // A date takes no size in Oracle either: left as written, it is refused alike.
+                mapped = match.hasCaptured(2) ? match.captured(0) : QStringLiteral("timestamp(0)");
+            } else if (name == QLatin1String("NUMBER")) {
+                size.replace(QLatin1String("*"), QLatin1String("38"));
+                size.remove(u' ');
+                mapped = size.isEmpty() ? QStringLiteral("numeric")
+                                        : QStringLiteral("numeric(%1)").arg(size);
+            } else {
+                size.remove(pattern(R"(\s+(CHAR|BYTE)$)"));
+                mapped = size.isEmpty() ? QStringLiteral("varchar")
+                                        : QStringLiteral("varchar(%1)").arg(size.trimmed());
+            }
+            result += piece.mid(last, match.capturedStart() - last) + mapped;
+            last = match.capturedEnd();
+        }
+        piece = result + piece.mid(last);
+    }
+    return pieces.join(u'\'');
+}
+
+} // namespace
+
+void InstallOracleEmulation(QSqlDatabase& database) {
+    QSqlQuery query(database);
+    run(query, QStringLiteral("select to_regprocedure('oracle_compat.emulation_version()') is "
+                              "not null"));
+    if (query.next() && query.value(0).toBool()) {
+        run(query, QStringLiteral("select oracle_compat.emulation_version()"));
+        if (query.next() && query.value(0).toInt() == EmulationVersion)
+            return;
+    }
+    // Sessions starting together install one after the other.
+    run(query, QStringLiteral("begin"));
+    try {
+        run(query, QStringLiteral("select pg_advisory_xact_lock(7311)"));
+        for (const auto& statement : installStatements())
+            run(query, statement);
+        run(query, QStringLiteral("commit"));
+    } catch (...) {
+        query.exec(QStringLiteral("rollback"));
+        throw;
+    }
+}
+
+QString TranslateForPostgres(const QString& statement) {
+    static const QRegularExpression rename = pattern(R"(^\s*rename\s+(\S+)\s+to\s+(\S+)\s*$)");
+    static const QRegularExpression dropPurge = pattern(R"(^(\s*drop\s+table\s+\S+)\s+purge\s*$)");
+    static const QRegularExpression modify =
+        pattern(R"(^\s*alter\s+table\s+(\S+)\s+modify\s+(\S+)\s+(.+?)\s*$)");
+    static const QRegularExpression createSequence = pattern(R"(^\s*create\s+sequence\s)");
+    static const QRegularExpression sequenceOptions = pattern(R"(\s(nocache|order)\b)");
+    static const QRegularExpression tableDdl =
+        pattern(R"(^\s*(create\s+table\s|alter\s+table\s+\S+\s+add\s))");
+
+    if (const auto m = rename.match(statement); m.hasMatch())
+        // ALTER TABLE renames sequences too, as Oracle's RENAME does.
+        return QStringLiteral("alter table %1 rename to %2").arg(m.captured(1), m.captured(2));
+    if (const auto m = dropPurge.match(statement); m.hasMatch())
+        return m.captured(1);
+    if (const auto m = modify.match(statement); m.hasMatch()) {
+        const QString type = mapTypes(m.captured(3));
+        return QStringLiteral("alter table %1 alter column %2 type %3 using %2::text::%3")
+            .arg(m.captured(1), m.captured(2), type);
+    }
+    if (createSequence.match(statement).hasMatch())
+        return QString(statement).remove(sequenceOptions);
+    if (tableDdl.match(statement).hasMatch())
+        return mapTypes(statement);
+    return statement;
+}
+
+} // namespace platform::db

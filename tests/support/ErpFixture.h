@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/Data_Module.h"
+#include "platform/db/StatementJournal.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QStringList>
+
+// The statements of a file of tests/fixtures, split at semicolons that end a line; comment lines
+// are dropped.
+QStringList FixtureStatements(const QString& name);
+
+// A fresh schema loaded with the ERP's tables, and the program's data module connected to it with
+// its statements journaled.
+class ErpDatabase {
+public:
+    ErpDatabase();
+
+    // Runs statements as the program would (through the Oracle translation), not journaled.
+    void load(const QStringList& statements);
+    void load(const QString& statements) { load(statements.split(u';', Qt::SkipEmptyParts)); }
+
+    FreshSchema schema;
+    Tdm dados;
+    platform::db::StatementJournal journal;
+};

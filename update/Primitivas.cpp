@@ -1,0 +1,104 @@
+#include "update/Primitivas.h"
+
+#include "app/Data_Module.h"
+
+QString Aspas(const QString& texto) {
+    return u'\'' + QString(texto).replace(u'\'', QLatin1String("''")) + u'\'';
+}
+
+bool Primitivas::temLinhas(const QString& consulta) {
+    auto& q = dados.fdqry_Funcao;
+    q.SQL().Clear();
+    q.SQL().Add(consulta);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+void Primitivas::executa(const QString& comando) {
+    auto& q = dados.fdqry_Funcao;
+    q.SQL().Clear();
+    q.SQL().Add(comando);
+    q.ExecSQL();
+}
+
+bool Primitivas::Existe_Tabela(const QString& tabela) {
+    return temLinhas(QStringLiteral("select TABLE_NAME from USER_TABLES where TABLE_NAME = ") +
+                     Aspas(tabela));
+}
+
+// The column is compared here, exactly, not in the statement.
+bool Primitivas::Existe_Campo(const QString& tabela, const QString& campo) {
+    auto& q = dados.fdqry_Funcao;
+    temLinhas(QStringLiteral("select COLUMN_NAME from USER_TAB_COLUMNS where TABLE_NAME = ") +
+              Aspas(tabela));
+    for (; !q.Eof(); q.Next())
+        if (q.FieldByName(QStringLiteral("COLUMN_NAME")).AsString() == campo)
+            return true;
+    return false;
+}
+
+bool Primitivas::Existe_Chave(const QString& tabela) {
+    return temLinhas(
+        QStringLiteral("select CONSTRAINT_NAME from USER_CONSTRAINTS where TABLE_NAME = ") +
+        Aspas(tabela));
+}
+
+bool Primitivas::Existe_Indice(const QString& tabela) {
+    return temLinhas(QStringLiteral("select INDEX_NAME from USER_INDEXES where TABLE_NAME = ") +
+                     Aspas(tabela));
+}
+
+bool Primitivas::Existe_Sequencia(const QString& sequencia) {
+    return temLinhas(
+        QStringLiteral("select SEQUENCE_NAME from USER_SEQUENCES where SEQUENCE_NAME = ") +
+        Aspas(sequencia));
+}
+
+void Primitivas::Cria_Tabela(const QString& tabela, const QString& campos) {
+    executa(QStringLiteral("create table ") + tabela + QStringLiteral(" (") + campos + u')');
+}
+
+void Primitivas::Exclui_Tabela(const QString& tabela) {
+    executa(QStringLiteral("drop table ") + tabela + QStringLiteral(" purge"));
+}
+
+void Primitivas::Renomeia_Tabela(const QString& antigo, const QString& novo) {
+    executa(QStringLiteral("rename ") + antigo + QStringLiteral(" to ") + novo);
+}
+
+void Primitivas::Cria_Chave(const QString& tabela, const QString& chave) {
+    executa(QStringLiteral("alter table ") + tabela + QStringLiteral(" add constraint ") + tabela +
+            QStringLiteral("_PK ") + QStringLiteral(" primary key ") + u'(' + chave + u')');
+}
+
+// The key's index normally goes with the constraint; any index left makes it drop T_PK too.
+void Primitivas::Exclui_Chave(const QString& tabela) {
+    executa(QStringLiteral("alter table ") + tabela + QStringLiteral(" drop constraint ") + tabela +
+            QStringLiteral("_PK "));
+    if (Existe_Indice(tabela))
+        executa(QStringLiteral("drop index ") + tabela + QStringLiteral("_PK "));
+}
+
+void Primitivas::Exclui_Sequencia(const QString& sequencia) {
+    executa(QStringLiteral("drop sequence ") + sequencia);
+}
+
+void Primitivas::Renomeia_Sequencia(const QString& antigo, const QString& novo) {
+    executa(QStringLiteral("rename ") + antigo + QStringLiteral(" to ") + novo);
+}
+
+void Primitivas::Renomeia_Campo(const QString& tabela, const QString& antigo, const QString& novo) {
+    executa(QStringLiteral("alter table ") + tabela + QStringLiteral(" rename column ") + antigo +
+            QStringLiteral(" to ") + novo);
+}
+
+void Primitivas::Exclui_Campo(const QString& tabela, const QString& campo) {
+    executa(QStringLiteral("alter table ") + tabela + QStringLiteral(" drop column ") + campo);
+}
+
+void Primitivas::Executa_SQL(const QString& comando) {
+    auto& q = dados.fdqry_Atualiza;
+    q.SQL().Clear();
+    q.SQL().Add(comando);
+    q.ExecSQL();
+}
