@@ -1,5 +1,6 @@
 #include "shared/Mensagem.h"
 
+#include "app/Estado_Inicio.h"
 #include "shared/Catalogo_Mensagens.h"
 
 #include <algorithm>
@@ -22,13 +23,23 @@ std::optional<DialogRequest> Monta_Mensagem(std::uint16_t numero, const QString&
     const auto linha = Linha_Do_Catalogo(numero);
     if (!linha)
         return std::nullopt;
+    const QString texto = QString::fromUtf16(linha->texto);
     DialogRequest pedido;
     switch (linha->composicao) {
     case Composicao_Mensagem::Texto_E_Extra:
-        pedido.text = QString::fromUtf16(linha->texto) + extra;
+        pedido.text = texto + extra;
         break;
     case Composicao_Mensagem::So_Extra:
         pedido.text = extra;
+        break;
+    case Composicao_Mensagem::Extra_E_Texto:
+        pedido.text = extra + texto;
+        break;
+    case Composicao_Mensagem::Usuario_Texto_E_Extra:
+        pedido.text = Nme_Usu + texto + extra;
+        break;
+    case Composicao_Mensagem::Texto_Extra_E_Texto:
+        pedido.text = texto + extra + QString::fromUtf16(linha->texto_final);
         break;
     }
     switch (linha->tipo) {

@@ -10,13 +10,20 @@
 enum class Tipo_Mensagem { Informacao, Confirmacao, Confirmacao_Nao, Erro };
 
 // How a row's text meets the caller's extra text.
-enum class Composicao_Mensagem { Texto_E_Extra, So_Extra };
+enum class Composicao_Mensagem {
+    Texto_E_Extra,         // texto, extra
+    So_Extra,              // extra
+    Extra_E_Texto,         // extra, texto
+    Usuario_Texto_E_Extra, // Nme_Usu, texto, extra
+    Texto_Extra_E_Texto,   // texto, extra, texto_final
+};
 
 struct Linha_Mensagem {
     std::uint16_t numero;
     Tipo_Mensagem tipo;
     Composicao_Mensagem composicao;
     const char16_t* texto;
+    const char16_t* texto_final = u""; // only for Texto_Extra_E_Texto
 };
 
 // The row of a message number, when it has one.

@@ -36,7 +36,7 @@ TEST(Mensagem, RowsOfTheStartUpAndTheRun) {
 
 TEST(Mensagem, NumberWithoutRowShowsNothingAndAnswersZero) {
     ScriptedDialogs dialogs;
-    for (std::uint16_t number : {0, 100, 238, 463, 65535})
+    for (std::uint16_t number : {0, 100, 238, 424, 463, 65535})
         EXPECT_EQ(Mensagem(number, QStringLiteral("x")), 0) << number;
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
