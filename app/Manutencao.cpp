@@ -2,6 +2,7 @@
 
 #include "app/Data_Module.h"
 #include "app/Estado_Inicio.h"
+#include "app/Identidade.h"
 #include "platform/Exception.h"
 #include "platform/Formats.h"
 #include "platform/dialogs/Dialogs.h"
@@ -59,6 +60,8 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
             Des_Err = QStringLiteral("DESCRIÇÃO DO ERRO:\r\n") + erro.message();
         }
         if (!Err_Dm) {
+            Le_Empresa(*dm);
+            Le_Versao_Dados(*dm);
             janela = std::make_unique<Tfrm_Mnt>(*dm, *ambiente.plano);
             frm_Mnt = janela.get();
         }

@@ -1,6 +1,7 @@
 #include "update/Atualizacao.h"
 
 #include "app/Estado_Inicio.h"
+#include "app/Identidade.h"
 #include "platform/Exception.h"
 
 #include <array>
@@ -57,9 +58,14 @@ QString Atualizacao::Legenda_Etapa(int etapa) {
 }
 
 bool Atualizacao::Executa() {
-    if (em_andamento_)
+    if (executada_)
         return false;
+    executada_ = true;
     em_andamento_ = true;
+    struct Fim {
+        bool& em_andamento;
+        ~Fim() { em_andamento = false; }
+    } fim{em_andamento_};
     tela.ShowNotice(Aviso_Andamento);
     if (!Maq_Sup)
         tela.BlockInput(true);
@@ -74,13 +80,14 @@ bool Atualizacao::Executa() {
                    (platformError ? platformError->message() : QString::fromUtf8(erro.what()));
     }
     Finaliza();
-    em_andamento_ = false;
     return true;
 }
 
 void Atualizacao::Finaliza() {
     tela.BlockInput(false);
     if (!Erro) {
+        if (Val_Atu_Ver)
+            Grava_Versao(dados, tela.TargetVersionText());
         tela.Total().SetProgress(100);
         tela.ShowNotice(Aviso_Sucesso);
         tela.ShowMessage(261, {});

@@ -22,9 +22,11 @@ public:
     Atualizacao(UpdateView& tela, Tdm& dados, const Plano_Atualizacao& plano);
     virtual ~Atualizacao() = default;
 
-    // Runs the update. A run that is already going on is not started again: answers false.
+    // Runs the update, once: a second call, or one while the run is going on, answers false.
+    // Only a failure to record the new version leaves it, as an exception.
     bool Executa();
     bool Em_Andamento() const { return em_andamento_; }
+    bool Executada() const { return executada_; }
 
     bool Erro = false; // a step, or the run, failed
     QString Num_Err;   // the failing pass, two line breaks, the message
@@ -57,4 +59,5 @@ private:
     void Etapa_08();
 
     bool em_andamento_ = false;
+    bool executada_ = false;
 };

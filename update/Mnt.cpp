@@ -1,11 +1,14 @@
 #include "update/Mnt.h"
 
 #include "app/Estado_Inicio.h"
+#include "app/Identidade.h"
+#include "platform/Exception.h"
 #include "platform/os/System.h"
 #include "platform/ui/Application.h"
 #include "shared/Mensagem.h"
 
 #include <QCloseEvent>
+#include <QLocale>
 #include <QScreen>
 
 Tfrm_Mnt* frm_Mnt = nullptr;
@@ -48,9 +51,9 @@ Widget* component(QWidget* parent, const QString& name, const QRect& geometry, A
 } // namespace
 
 Tfrm_Mnt::Tfrm_Mnt(Tdm& dados, const Plano_Atualizacao& plano, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), plano_(plano),
       execucao_(std::make_unique<Atualizacao>(*this, dados, plano)) {
-    buildComponents(plano);
+    buildComponents();
     new platform::ui::KeyPreview(*this, [this](std::uint16_t& key, platform::ui::ShiftState shift) {
         FormKeyDown(key, shift);
     });
@@ -59,7 +62,7 @@ Tfrm_Mnt::Tfrm_Mnt(Tdm& dados, const Plano_Atualizacao& plano, QWidget* parent)
 
 Tfrm_Mnt::~Tfrm_Mnt() = default;
 
-void Tfrm_Mnt::buildComponents(const Plano_Atualizacao& plano) {
+void Tfrm_Mnt::buildComponents() {
     setObjectName(QStringLiteral("frm_Mnt"));
     setWindowTitle(QStringLiteral("Atualiza a Base de Dados"));
     setFont(arial(16));
@@ -105,7 +108,7 @@ void Tfrm_Mnt::buildComponents(const Plano_Atualizacao& plano) {
     jvclcedt_Dad_Fut->setFont(arial(16, true));
     colour(jvclcedt_Dad_Atu, QPalette::Text, Qt::red);
     colour(jvclcedt_Dad_Fut, QPalette::Text, QColor(0, 128, 0));
-    jvclcedt_Dad_Fut->SetValue(plano.versao_futura);
+    jvclcedt_Dad_Fut->SetValue(plano_.versao_futura);
 
     btbtn_Executar = component<QPushButton>(pnl_Dad, QStringLiteral("btbtn_Executar"),
                                             {14, 146, 330, 36}, QStringLiteral("Executar"));
@@ -117,12 +120,12 @@ void Tfrm_Mnt::buildComponents(const Plano_Atualizacao& plano) {
         component<QCheckBox>(pnl_Dad, QStringLiteral("chckbx_Tes_Usu_Log"), {14, 186, 330, 20},
                              QStringLiteral("Testa usuários logados"));
     chckbx_Tes_Usu_Log->setEnabled(false);
-    chckbx_Tes_Usu_Log->setChecked(plano.testa_usuarios_logados);
+    chckbx_Tes_Usu_Log->setChecked(plano_.testa_usuarios_logados);
     chckbx_Val_Atu_Ver =
         component<QCheckBox>(pnl_Dad, QStringLiteral("chckbx_Val_Atu_Ver"), {14, 206, 330, 20},
                              QStringLiteral("Valida e atualiza versão"));
     chckbx_Val_Atu_Ver->setEnabled(false);
-    chckbx_Val_Atu_Ver->setChecked(plano.valida_atualiza_versao);
+    chckbx_Val_Atu_Ver->setChecked(plano_.valida_atualiza_versao);
 
     pnl_Avi = panel(this, QStringLiteral("pnl_Avi"), {0, 230, 354, 66});
     pnl_Avi->setEnabled(false);
@@ -155,11 +158,29 @@ void Tfrm_Mnt::FormCreate() {
 }
 
 void Tfrm_Mnt::FormActivate() {
+    if (Val_Atu_Ver && Verifica_Sequencia(plano_)) {
+        recusaForaDeSequencia();
+        return;
+    }
+    lbl_Emp->SetCaption(QLocale().toUpper(TVindaraToStr(Ide_Emp)));
+    jvclcedt_Dad_Atu->SetValue(Ver_Dad_Atu);
     lbl_Avi->SetCaption(
         QStringLiteral("Sempre faça um \"BACKUP\" antes\r\nde realizar qualquer atualização."));
     grpbx_Ver->setVisible(Val_Atu_Ver);
     lbl_Atu->SetCaption(Maq_Sup ? QStringLiteral("Logado = Vindara")
                                 : QStringLiteral("Atualização que será executada"));
+}
+
+// No step may run on a schema out of sequence: the error is shown once and the window closes.
+void Tfrm_Mnt::recusaForaDeSequencia() {
+    if (recusada_)
+        return;
+    recusada_ = true;
+    btbtn_Executar->setEnabled(false);
+    QTimer::singleShot(0, this, [this] {
+        ShowMessage(265, QStringLiteral("\r\n") + Des_Err);
+        close();
+    });
 }
 
 void Tfrm_Mnt::FormKeyDown(std::uint16_t& key, platform::ui::ShiftState shift) {
@@ -195,10 +216,23 @@ void Tfrm_Mnt::tmr_AviTimer() {
 }
 
 void Tfrm_Mnt::btbtn_ExecutarClick() {
-    if (execucao_->Em_Andamento())
+    if (recusada_ || execucao_->Em_Andamento() || execucao_->Executada())
         return;
     tmr_Avi->stop();
-    execucao_->Executa();
+    try {
+        execucao_->Executa();
+    } catch (const std::exception& erro) {
+        // The steps went through but the new version could not be recorded: the error is
+        // reported as it is and the window stays, with nothing left to run.
+        btbtn_Executar->setEnabled(false);
+        const auto* platformError = dynamic_cast<const platform::Exception*>(&erro);
+        platform::dialogs::Presenter().MessageDlg(
+            {platformError ? platformError->message() : QString::fromUtf8(erro.what()),
+             platform::dialogs::DialogKind::Error,
+             {platform::dialogs::Button::OK},
+             platform::dialogs::Button::OK});
+        return;
+    }
     lbl_Atu->SetCaption({});
     close();
 }
@@ -252,4 +286,8 @@ void Tfrm_Mnt::BlockInput(bool block) {
 
 std::uint16_t Tfrm_Mnt::ShowMessage(std::uint16_t number, const QString& extra) {
     return Mensagem(number, extra);
+}
+
+QString Tfrm_Mnt::TargetVersionText() const {
+    return jvclcedt_Dad_Fut->DisplayText();
 }

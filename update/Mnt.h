@@ -59,15 +59,19 @@ public:
     void ProcessMessages() override;
     void BlockInput(bool block) override;
     std::uint16_t ShowMessage(std::uint16_t number, const QString& extra) override;
+    QString TargetVersionText() const override;
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildComponents(const Plano_Atualizacao& plano);
+    void buildComponents();
+    void recusaForaDeSequencia();
 
+    const Plano_Atualizacao& plano_;
     std::unique_ptr<Atualizacao> execucao_;
+    bool recusada_ = false;
 };
 
 extern Tfrm_Mnt* frm_Mnt;

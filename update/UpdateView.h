@@ -19,4 +19,5 @@ public:
     virtual void ProcessMessages() = 0;
     virtual void BlockInput(bool block) = 0;
     virtual std::uint16_t ShowMessage(std::uint16_t number, const QString& extra) = 0;
+    virtual QString TargetVersionText() const = 0; // jvclcedt_Dad_Fut as shown
 };

@@ -1,9 +1,12 @@
 #include "app/Data_Module.h"
 #include "app/Estado_Inicio.h"
+#include "app/Identidade.h"
 #include "app/Manutencao.h"
 #include "platform/Exception.h"
 #include "platform/Formats.h"
 #include "platform/ui/Application.h"
+#include "shared/Criptografa.h"
+#include "tests/support/ErpFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "update/Atualizacao.h"
 #include "update/Mnt.h"
@@ -22,6 +25,7 @@ protected:
     void SetUp() override {
         Reinicia_Estado_Inicio();
         Reinicia_Estado_Atualizacao();
+        Reinicia_Identidade();
         platform::ui::ResetTermination();
         ambiente.executavel = QStringLiteral("C:\\Vindara\\manutencao.exe");
         ambiente.leitor_serial = [this](const QString&) -> std::optional<std::uint32_t> {
@@ -45,6 +49,17 @@ protected:
         EXPECT_FALSE(shown.visibleWindows.contains(QStringLiteral("frm_Mnt")));
         EXPECT_TRUE(platform::ui::Terminated());
     }
+
+    // An installation on the test database: branch 1 and the enciphered version 15.
+    void useInstallation(ErpDatabase& db, const QString& extra = {}) {
+        db.load(QStringLiteral("insert into FIL (COD, NME, SGL) values (1, 'Pomar_Coxilha_Fria', "
+                               "'PCF');insert into CFG values ('") +
+                Criptografa("C", "15", Chave) + QStringLiteral("');") + extra);
+        ambiente.conexao = db.schema.params();
+    }
+
+    const QString generalError =
+        QStringLiteral("Ocorreu um erro desconhecido.\r\n\r\nContate  para resolver o problema.");
 
     Ambiente_Manutencao ambiente;
     ScriptedDialogs dialogs;
@@ -88,9 +103,14 @@ TEST_F(StartUp, AnyOtherFailureShowsTheGeneralError) {
 }
 
 TEST_F(StartUp, SuccessShowsTheUpdateWindowUntilItCloses) {
+    ErpDatabase db;
+    useInstallation(db);
     QTimer::singleShot(0, [] {
         ASSERT_NE(frm_Mnt, nullptr);
         EXPECT_TRUE(frm_Mnt->isVisible());
+        frm_Mnt->FormActivate();
+        EXPECT_EQ(frm_Mnt->lbl_Emp->Caption(), QStringLiteral("POMAR_COXILHA_FRIA"));
+        EXPECT_EQ(frm_Mnt->jvclcedt_Dad_Atu->AsInteger(), 15);
         frm_Mnt->btbtn_Executar->click();
     });
     EXPECT_EQ(Manutencao(ambiente), 0);

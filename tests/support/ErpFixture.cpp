@@ -1,5 +1,7 @@
 #include "tests/support/ErpFixture.h"
 
+#include "platform/db/Script.h"
+
 #include <QFile>
 #include <stdexcept>
 
@@ -11,20 +13,7 @@ QStringList FixtureStatements(const QString& name) {
     QFile file(QStringLiteral(MANUTENCAO_FIXTURES "/") + name);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(("cannot read fixture " + file.fileName()).toStdString());
-    QStringList statements;
-    QString current;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-        if (line.trimmed().startsWith(QLatin1String("--")))
-            continue;
-        current += line + u'\n';
-        if (line.trimmed().endsWith(u';')) {
-            statements.append(current.trimmed().chopped(1));
-            current.clear();
-        }
-    }
-    if (!current.trimmed().isEmpty())
-        statements.append(current.trimmed());
-    return statements;
+    return platform::db::SplitScript(QString::fromUtf8(file.readAll()));
 }
 
 ErpDatabase::ErpDatabase() {

@@ -6,8 +6,7 @@
 
 #include <QStringList>
 
-// The statements of a file of tests/fixtures, split at semicolons that end a line; comment lines
-// are dropped.
+// The statements of a script in tests/fixtures.
 QStringList FixtureStatements(const QString& name);
 
 // A fresh schema loaded with the ERP's tables, and the program's data module connected to it with

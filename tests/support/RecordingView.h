@@ -34,6 +34,9 @@ public:
         return 1;
     }
 
+    QString TargetVersionText() const override { return targetVersion; }
+
+    QString targetVersion;
     QString step;
     QStringList steps;
     QString notice;

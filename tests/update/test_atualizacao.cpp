@@ -133,7 +133,7 @@ TEST_F(RunSequence, ExceptionEscapingTheFrameIsAppendedAfterALineBreak) {
     EXPECT_EQ(view.blocks.last(), false);
 }
 
-TEST_F(RunSequence, ASecondRunCannotStartWhileOneIsGoingOn) {
+TEST_F(RunSequence, ASecondRunNeverStarts) {
     Plano_Atualizacao plano;
     plano.Liga(1);
     ScriptedRun run(view, dados, plano);
@@ -146,4 +146,6 @@ TEST_F(RunSequence, ASecondRunCannotStartWhileOneIsGoingOn) {
     EXPECT_FALSE(nested);
     EXPECT_EQ(view.messages.size(), 1);
     EXPECT_FALSE(run.Em_Andamento());
+    EXPECT_FALSE(run.Executa()); // a window serves one run only
+    EXPECT_EQ(view.messages.size(), 1);
 }

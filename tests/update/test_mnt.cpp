@@ -1,5 +1,6 @@
 #include "app/Data_Module.h"
 #include "app/Estado_Inicio.h"
+#include "app/Identidade.h"
 #include "platform/os/System.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "update/Mnt.h"
@@ -35,7 +36,10 @@ protected:
     void SetUp() override {
         Reinicia_Estado_Inicio();
         Reinicia_Estado_Atualizacao();
+        Ide_Emp = StrToTVindara(QStringLiteral("Pomar_Coxilha_Fria"));
+        Ver_Dad_Atu = 15;
     }
+    void TearDown() override { Reinicia_Identidade(); }
 
     std::unique_ptr<Tfrm_Mnt> open(const Plano_Atualizacao& plano = Plano_Distribuido()) {
         auto window = std::make_unique<Tfrm_Mnt>(dados, plano);
@@ -60,7 +64,8 @@ TEST_F(UpdateWindow, ShowsItsComponentsAsDesigned) {
     auto window = open();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Atualiza a Base de Dados"));
     EXPECT_EQ(window->size(), QSize(354, 336));
-    EXPECT_EQ(window->lbl_Emp->Caption(), QStringLiteral("E M P R E S A"));
+    EXPECT_EQ(window->lbl_Emp->Caption(), QStringLiteral("POMAR_COXILHA_FRIA"));
+    EXPECT_EQ(window->jvclcedt_Dad_Atu->AsInteger(), 15);
     EXPECT_EQ(
         window->lbl_Avi->Caption(),
         QStringLiteral("Sempre faça um \"BACKUP\" antes\r\nde realizar qualquer atualização."));
@@ -196,5 +201,40 @@ TEST_F(UpdateWindow, RunWithEveryStepOffEndsFullAndClosed) {
     EXPECT_TRUE(dialogs.shown[0].visibleWindows.contains(QStringLiteral("frm_Mnt")));
     EXPECT_EQ(window->lbl_Atu->Caption(), QString());
     EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(platform::os::InputBlocked());
+}
+
+TEST_F(UpdateWindow, OutOfSequenceSchemaIsRefusedAndTheWindowCloses) {
+    Plano_Atualizacao plano;
+    plano.versao_futura = 17;
+    plano.valida_atualiza_versao = true;
+    auto window = open(plano);
+    EXPECT_TRUE(Atu_Fora_Seq);
+    EXPECT_EQ(window->lbl_Emp->Caption(), QStringLiteral("E M P R E S A"));
+    EXPECT_EQ(window->lbl_Avi->Caption(), QStringLiteral("MENSAGEM  do  BACKUP"));
+    EXPECT_FALSE(window->btbtn_Executar->isEnabled());
+    window->btbtn_ExecutarClick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 2000));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].request.text,
+              QStringLiteral("Não foi possível realizar esta operação!\r\n\r\nDESCRIÇÃO DO "
+                             "ERRO:\r\n\r\nTela de Manutenção:\r\n\r\nAtualização fora de "
+                             "sequencia!\r\nRode a Atualização 16"));
+    EXPECT_FALSE(window->Execucao().Executada());
+}
+
+TEST_F(UpdateWindow, RefusedVersionWriteIsReportedAndNothingRunsAgain) {
+    Plano_Atualizacao plano;
+    plano.versao_futura = 16;
+    plano.valida_atualiza_versao = true;
+    auto window = open(plano); // the data module reaches no database: the write fails
+    ASSERT_FALSE(Atu_Fora_Seq);
+    window->btbtn_Executar->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].request.kind, platform::dialogs::DialogKind::Error);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->btbtn_Executar->isEnabled());
+    window->btbtn_ExecutarClick();
+    EXPECT_EQ(dialogs.shown.size(), 1);
     EXPECT_FALSE(platform::os::InputBlocked());
 }

@@ -1,0 +1,70 @@
+#include "app/Identidade.h"
+
+#include "app/Data_Module.h"
+#include "app/Estado_Inicio.h"
+#include "platform/Exception.h"
+#include "shared/Criptografa.h"
+#include "update/Atualizacao.h"
+#include "update/Plano_Atualizacao.h"
+#include "update/Primitivas.h"
+
+TVindara Ide_Emp{};
+int Ver_Dad_Atu = 0;
+bool Atu_Fora_Seq = false;
+
+void Reinicia_Identidade() {
+    Ide_Emp = TVindara{};
+    Ver_Dad_Atu = 0;
+    Atu_Fora_Seq = false;
+}
+
+int StrToInt(const QString& texto) {
+    bool ok = false;
+    const int valor = texto.toInt(&ok, 10);
+    if (!ok)
+        throw platform::ConvertError(
+            QStringLiteral("'%1' is not a valid integer value").arg(texto));
+    return valor;
+}
+
+void Le_Empresa(Tdm& dados) {
+    auto& q = dados.fdqry_Funcao;
+    q.SQL().Clear();
+    q.SQL().Add(QStringLiteral("select NME, SGL from FIL where COD = 1"));
+    q.Open();
+    Ide_Emp = StrToTVindara(q.FieldByName(QStringLiteral("NME")).AsString());
+}
+
+void Le_Versao_Dados(Tdm& dados) {
+    auto& q = dados.fdqry_Funcao;
+    q.SQL().Clear();
+    q.SQL().Add(QStringLiteral("select VER_DAD as VER_DAD_ATU from CFG"));
+    q.Open();
+    Ver_Dad_Atu = StrToInt(Criptografa(
+        QStringLiteral("D"), q.FieldByName(QStringLiteral("VER_DAD_ATU")).AsString(), Chave));
+}
+
+bool Verifica_Sequencia(const Plano_Atualizacao& plano) {
+    int versao_a_rodar = 0;
+    if (plano.versao_fixa) {
+        Atu_Fora_Seq = Ver_Dad_Atu != plano.numero_versao_fixa;
+        versao_a_rodar = plano.numero_versao_fixa;
+    } else {
+        // A support machine may run any update on any version.
+        Atu_Fora_Seq = Ver_Dad_Atu != Ver_Dad_Fut - 1 && !Maq_Sup;
+        versao_a_rodar = Ver_Dad_Atu + 1;
+    }
+    if (Atu_Fora_Seq)
+        Des_Err = QStringLiteral("DESCRIÇÃO DO ERRO:\r\n\r\nTela de Manutenção:\r\n\r\n"
+                                 "Atualização fora de sequencia!\r\nRode a Atualização ") +
+                  QString::number(versao_a_rodar);
+    return Atu_Fora_Seq;
+}
+
+void Grava_Versao(Tdm& dados, const QString& versao) {
+    auto& q = dados.fdqry_Atualiza;
+    q.SQL().Clear();
+    q.SQL().Add(QStringLiteral("update CFG set VER_DAD = ") +
+                Aspas(Criptografa(QStringLiteral("C"), versao, Chave)));
+    q.ExecSQL();
+}

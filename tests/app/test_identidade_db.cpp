@@ -1,0 +1,130 @@
+#include "app/Estado_Inicio.h"
+#include "app/Identidade.h"
+#include "platform/db/DatabaseError.h"
+#include "shared/Criptografa.h"
+#include "tests/support/ErpFixture.h"
+#include "tests/support/RecordingView.h"
+#include "update/Atualizacao.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Installation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Reinicia_Estado_Inicio();
+        Reinicia_Estado_Atualizacao();
+        Reinicia_Identidade();
+        db.load(QStringLiteral("insert into FIL (COD, NME, SGL) values (1, 'Pomar_Coxilha_Fria', "
+                               "'PCF');"
+                               "insert into FIL (COD, NME, SGL) values (2, 'Nda', 'X');"
+                               "insert into CFG (VER_DAD) values ('") +
+                Criptografa("C", "15", Chave) + QStringLiteral("')"));
+        db.journal.clear();
+    }
+    void TearDown() override {
+        Reinicia_Estado_Atualizacao();
+        Reinicia_Identidade();
+    }
+
+    QString storedVersion() const { return db.schema.scalar("select VER_DAD from CFG"); }
+
+    ErpDatabase db;
+};
+
+} // namespace
+
+TEST_F(Installation, StartUpReadsCompanyAndVersion) {
+    Le_Empresa(db.dados);
+    Le_Versao_Dados(db.dados);
+    EXPECT_EQ(TVindaraToStr(Ide_Emp), QStringLiteral("Pomar_Coxilha_Fria"));
+    EXPECT_EQ(Ver_Dad_Atu, 15);
+    EXPECT_EQ(db.journal.statements(), (QStringList{"select NME, SGL from FIL where COD = 1",
+                                                    "select VER_DAD as VER_DAD_ATU from CFG"}));
+    EXPECT_TRUE(db.dados.fdqry_Funcao.Active()); // left open on the version
+}
+
+TEST_F(Installation, UnreadableIdentityOrVersionRaises) {
+    const QString fifteen = Criptografa("C", "15", Chave);
+    const QString letters = Criptografa("C", "1a", Chave);
+    struct Case {
+        QString setup;
+        bool versao; // which read fails
+    };
+    const Case cases[] = {
+        {"update FIL set NME = 'Pomar_coxilha_fria' where COD = 1", false},
+        {"update FIL set NME = 'Nda ' where COD = 1", false},
+        {"delete from CFG", true},
+        {"update CFG set VER_DAD = '4D'", true},
+        {"update CFG set VER_DAD = 'XYZ1'", true},
+        {"update CFG set VER_DAD = '" + letters + "'", true},
+        {"drop table CFG", true},
+        {"drop table FIL", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setup.toStdString());
+        ErpDatabase fresh;
+        fresh.load(QStringLiteral("insert into FIL (COD, NME) values (1, 'Pomar_Coxilha_Fria');"
+                                  "insert into CFG values ('") +
+                   fifteen + QStringLiteral("');") + c.setup);
+        if (c.versao) {
+            EXPECT_NO_THROW(Le_Empresa(fresh.dados));
+            EXPECT_THROW(Le_Versao_Dados(fresh.dados), platform::Exception);
+        } else {
+            EXPECT_THROW(Le_Empresa(fresh.dados), platform::Exception);
+        }
+    }
+}
+
+TEST_F(Installation, SuccessfulRunWritesTheTargetVersionEnciphered) {
+    Val_Atu_Ver = true;
+    RecordingView view;
+    view.targetVersion = QStringLiteral("16");
+    Plano_Atualizacao plano;
+    Atualizacao run(view, db.dados, plano);
+    run.Executa();
+    EXPECT_EQ(storedVersion(), Criptografa("C", "16", Chave));
+    EXPECT_EQ(db.journal.statements(),
+              QStringList{"update CFG set VER_DAD = '" + Criptografa("C", "16", Chave) + "'"});
+    EXPECT_EQ(view.messages.last().number, 261);
+}
+
+TEST_F(Installation, NothingIsWrittenWhenTheRunFailedOrVersionHandlingIsOff) {
+    const QString before = storedVersion();
+    {
+        Val_Atu_Ver = false;
+        RecordingView view;
+        view.targetVersion = QStringLiteral("16");
+        Plano_Atualizacao plano;
+        Atualizacao run(view, db.dados, plano);
+        run.Executa();
+        EXPECT_EQ(view.messages.last().number, 261);
+    }
+    {
+        Val_Atu_Ver = true;
+        RecordingView view;
+        view.targetVersion = QStringLiteral("16");
+        Plano_Atualizacao plano;
+        plano.Liga(5).etapa_05.Em_Todos({"X", "A NUMBER(2)", "NAO_EXISTE"});
+        Atualizacao run(view, db.dados, plano);
+        run.Executa();
+        EXPECT_TRUE(run.Erro);
+        EXPECT_EQ(view.messages.last().number, 265);
+    }
+    EXPECT_EQ(storedVersion(), before);
+    EXPECT_TRUE(db.journal.statements().filter("CFG").isEmpty());
+}
+
+TEST_F(Installation, RefusedVersionWriteLeavesTheRun) {
+    Val_Atu_Ver = true;
+    db.load(QStringLiteral("drop table CFG"));
+    RecordingView view;
+    view.targetVersion = QStringLiteral("16");
+    Plano_Atualizacao plano;
+    Atualizacao run(view, db.dados, plano);
+    EXPECT_THROW(run.Executa(), platform::db::DatabaseError);
+    EXPECT_TRUE(view.messages.isEmpty());
+    EXPECT_EQ(view.blocks.last(), false); // input was given back first
+    EXPECT_FALSE(run.Em_Andamento());
+}
