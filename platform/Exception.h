@@ -20,6 +20,12 @@ private:
     QByteArray utf8_;
 };
 
+// The message of any exception: ours carry it as text, the standard library's as what().
+inline QString MessageOf(const std::exception& error) {
+    const auto* ours = dynamic_cast<const Exception*>(&error);
+    return ours ? ours->message() : QString::fromUtf8(error.what());
+}
+
 // A text that does not convert to the number or date asked for.
 class ConvertError : public Exception {
 public:

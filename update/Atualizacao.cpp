@@ -75,9 +75,7 @@ bool Atualizacao::Executa() {
     } catch (const std::exception& erro) {
         // Only what escapes a step frame arrives here; it is added to what the steps recorded.
         Erro = true;
-        const auto* platformError = dynamic_cast<const platform::Exception*>(&erro);
-        Num_Err += QStringLiteral("\r\n") +
-                   (platformError ? platformError->message() : QString::fromUtf8(erro.what()));
+        Num_Err += QStringLiteral("\r\n") + platform::MessageOf(erro);
     }
     Finaliza();
     return true;

@@ -225,12 +225,10 @@ void Tfrm_Mnt::btbtn_ExecutarClick() {
         // The steps went through but the new version could not be recorded: the error is
         // reported as it is and the window stays, with nothing left to run.
         btbtn_Executar->setEnabled(false);
-        const auto* platformError = dynamic_cast<const platform::Exception*>(&erro);
-        platform::dialogs::Presenter().MessageDlg(
-            {platformError ? platformError->message() : QString::fromUtf8(erro.what()),
-             platform::dialogs::DialogKind::Error,
-             {platform::dialogs::Button::OK},
-             platform::dialogs::Button::OK});
+        platform::dialogs::Presenter().MessageDlg({platform::MessageOf(erro),
+                                                   platform::dialogs::DialogKind::Error,
+                                                   {platform::dialogs::Button::OK},
+                                                   platform::dialogs::Button::OK});
         return;
     }
     lbl_Atu->SetCaption({});

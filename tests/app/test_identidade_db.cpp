@@ -30,6 +30,19 @@ protected:
 
     QString storedVersion() const { return db.schema.scalar("select VER_DAD from CFG"); }
 
+    // One run towards version 16 with version handling as given; answers whether a step failed.
+    bool runTo16(bool versionHandling, const Plano_Atualizacao& plano = {}) {
+        Val_Atu_Ver = versionHandling;
+        view = RecordingView();
+        view.targetVersion = QStringLiteral("16");
+        Atualizacao run(view, db.dados, plano);
+        run.Executa();
+        EXPECT_FALSE(run.Em_Andamento());
+        return run.Erro;
+    }
+
+    RecordingView view;
+
     ErpDatabase db;
 };
 
@@ -78,12 +91,7 @@ TEST_F(Installation, UnreadableIdentityOrVersionRaises) {
 }
 
 TEST_F(Installation, SuccessfulRunWritesTheTargetVersionEnciphered) {
-    Val_Atu_Ver = true;
-    RecordingView view;
-    view.targetVersion = QStringLiteral("16");
-    Plano_Atualizacao plano;
-    Atualizacao run(view, db.dados, plano);
-    run.Executa();
+    EXPECT_FALSE(runTo16(true));
     EXPECT_EQ(storedVersion(), Criptografa("C", "16", Chave));
     EXPECT_EQ(db.journal.statements(),
               QStringList{"update CFG set VER_DAD = '" + Criptografa("C", "16", Chave) + "'"});
@@ -92,39 +100,20 @@ TEST_F(Installation, SuccessfulRunWritesTheTargetVersionEnciphered) {
 
 TEST_F(Installation, NothingIsWrittenWhenTheRunFailedOrVersionHandlingIsOff) {
     const QString before = storedVersion();
-    {
-        Val_Atu_Ver = false;
-        RecordingView view;
-        view.targetVersion = QStringLiteral("16");
-        Plano_Atualizacao plano;
-        Atualizacao run(view, db.dados, plano);
-        run.Executa();
-        EXPECT_EQ(view.messages.last().number, 261);
-    }
-    {
-        Val_Atu_Ver = true;
-        RecordingView view;
-        view.targetVersion = QStringLiteral("16");
-        Plano_Atualizacao plano;
-        plano.Liga(5).etapa_05.Em_Todos({"X", "A NUMBER(2)", "NAO_EXISTE"});
-        Atualizacao run(view, db.dados, plano);
-        run.Executa();
-        EXPECT_TRUE(run.Erro);
-        EXPECT_EQ(view.messages.last().number, 265);
-    }
+    EXPECT_FALSE(runTo16(false));
+    EXPECT_EQ(view.messages.last().number, 261);
+
+    Plano_Atualizacao failing;
+    failing.Liga(5).etapa_05.Em_Todos({"X", "A NUMBER(2)", "NAO_EXISTE"});
+    EXPECT_TRUE(runTo16(true, failing));
+    EXPECT_EQ(view.messages.last().number, 265);
     EXPECT_EQ(storedVersion(), before);
     EXPECT_TRUE(db.journal.statements().filter("CFG").isEmpty());
 }
 
 TEST_F(Installation, RefusedVersionWriteLeavesTheRun) {
-    Val_Atu_Ver = true;
     db.load(QStringLiteral("drop table CFG"));
-    RecordingView view;
-    view.targetVersion = QStringLiteral("16");
-    Plano_Atualizacao plano;
-    Atualizacao run(view, db.dados, plano);
-    EXPECT_THROW(run.Executa(), platform::db::DatabaseError);
+    EXPECT_THROW(runTo16(true), platform::db::DatabaseError);
     EXPECT_TRUE(view.messages.isEmpty());
     EXPECT_EQ(view.blocks.last(), false); // input was given back first
-    EXPECT_FALSE(run.Em_Andamento());
 }

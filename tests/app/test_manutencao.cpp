@@ -97,9 +97,37 @@ TEST_F(StartUp, AnyOtherFailureShowsTheGeneralError) {
     EXPECT_EQ(Manutencao(ambiente), 0);
     EXPECT_TRUE(Err_Des);
     EXPECT_FALSE(Err_Dm);
-    expectOnlyDialog(
-        QStringLiteral("Ocorreu um erro desconhecido.\r\n\r\nContate  para resolver o problema."));
+    expectOnlyDialog(generalError);
     EXPECT_EQ(serialReads, 1);
+}
+
+TEST_F(StartUp, OracleOutOfReachIsTheGeneralErrorNotMessage253) {
+    // The program's own Oracle parameters: this machine has no Oracle client.
+    EXPECT_EQ(Manutencao(ambiente), 0);
+    EXPECT_TRUE(Err_Des);
+    expectOnlyDialog(generalError);
+}
+
+TEST_F(StartUp, UnreadableInstallationIsTheGeneralError) {
+    const QStringList broken{"delete from CFG",
+                             "update CFG set VER_DAD = '" + Criptografa("C", "quinze", Chave) + "'",
+                             "update CFG set VER_DAD = '4D3CZZ'",
+                             "update FIL set NME = 'Desconhecida' where COD = 1", "drop table FIL"};
+    for (const QString& setup : broken) {
+        SCOPED_TRACE(setup.toStdString());
+        SetUp();
+        dialogs.shown.clear();
+        ErpDatabase db;
+        useInstallation(db, setup);
+        // Should the start-up wrongly succeed, the window closes instead of waiting for a person.
+        QTimer::singleShot(0, [] {
+            if (frm_Mnt)
+                frm_Mnt->close();
+        });
+        EXPECT_EQ(Manutencao(ambiente), 0);
+        expectOnlyDialog(generalError);
+        EXPECT_EQ(frm_Mnt, nullptr);
+    }
 }
 
 TEST_F(StartUp, SuccessShowsTheUpdateWindowUntilItCloses) {
