@@ -212,7 +212,7 @@ void Tfrm_Mnt::FormKeyDown(std::uint16_t& key, platform::ui::ShiftState shift) {
 }
 
 void Tfrm_Mnt::tmr_AviTimer() {
-    lbl_Avi->setVisible(!lbl_Avi->isVisible());
+    lbl_Avi->setVisible(lbl_Avi->isHidden());
 }
 
 void Tfrm_Mnt::btbtn_ExecutarClick() {
