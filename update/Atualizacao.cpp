@@ -98,28 +98,15 @@ void Atualizacao::Finaliza() {
 }
 
 void Atualizacao::Etapa(int numero) {
-    switch (numero) {
-    case 1:
-        return Etapa_01();
-    case 2:
-        return Etapa_02();
-    case 3:
-        return Etapa_03();
-    case 4:
-        return Etapa_04();
-    case 5:
-        return Etapa_05();
-    case 6:
-        return Etapa_06();
-    case 7:
-        return Etapa_07();
-    case 8:
-        return Etapa_08();
-    default:
-        // Steps whose work is not part of this program yet: switched on, they only move the
-        // gauges, like the steps that exist for the gauge alone.
-        return Quadro_Etapa(numero, [](int) {});
-    }
+    static constexpr std::array construidas{&Atualizacao::Etapa_01, &Atualizacao::Etapa_02,
+                                            &Atualizacao::Etapa_03, &Atualizacao::Etapa_04,
+                                            &Atualizacao::Etapa_05, &Atualizacao::Etapa_06,
+                                            &Atualizacao::Etapa_07, &Atualizacao::Etapa_08};
+    if (numero >= 1 && numero <= static_cast<int>(construidas.size()))
+        return (this->*construidas[numero - 1])();
+    // Steps whose work is not part of this program yet: switched on, they only move the gauges,
+    // like the steps that exist for the gauge alone.
+    Quadro_Etapa(numero, [](int) {});
 }
 
 void Atualizacao::Quadro_Etapa(int numero, const Corpo_Etapa& corpo) {
