@@ -1,8 +1,8 @@
 #include "app/Manutencao.h"
 
-#include "app/Data_Module.h"
-#include "app/Estado_Inicio.h"
-#include "app/Identidade.h"
+#include "base/Data_Module.h"
+#include "base/Estado_Inicio.h"
+#include "update/Identidade.h"
 #include "platform/Exception.h"
 #include "platform/Formats.h"
 #include "platform/dialogs/Dialogs.h"

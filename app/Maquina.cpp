@@ -1,6 +1,6 @@
 #include "app/Maquina.h"
 
-#include "app/Estado_Inicio.h"
+#include "base/Estado_Inicio.h"
 #include "app/Seriais_Suporte.h"
 #include "platform/os/System.h"
 

@@ -1,6 +1,6 @@
 #include "shared/Mensagem.h"
 
-#include "app/Estado_Inicio.h"
+#include "base/Estado_Inicio.h"
 #include "shared/Catalogo_Mensagens.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "update/Atualizacao.h"
 
-#include "app/Estado_Inicio.h"
-#include "app/Identidade.h"
+#include "base/Estado_Inicio.h"
+#include "update/Identidade.h"
 #include "platform/Exception.h"
 
 #include <array>

@@ -1,6 +1,7 @@
 // Steps 01 to 08: renaming, changing, creating and rebuilding tables, sequences and columns.
 
-#include "app/Data_Module.h"
+#include "base/Data_Module.h"
+#include "base/Sql.h"
 #include "update/Atualizacao.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "update/Mnt.h"
 
-#include "app/Estado_Inicio.h"
-#include "app/Identidade.h"
+#include "base/Estado_Inicio.h"
+#include "update/Identidade.h"
 #include "platform/Exception.h"
 #include "platform/os/System.h"
 #include "platform/ui/Application.h"

@@ -1,10 +1,7 @@
 #include "update/Primitivas.h"
 
-#include "app/Data_Module.h"
-
-QString Aspas(const QString& texto) {
-    return u'\'' + QString(texto).replace(u'\'', QLatin1String("''")) + u'\'';
-}
+#include "base/Data_Module.h"
+#include "base/Sql.h"
 
 bool Primitivas::temLinhas(const QString& consulta) {
     auto& q = dados.fdqry_Funcao;

@@ -4,9 +4,6 @@
 
 class Tdm;
 
-// An SQL text literal: between single quotes, inner quotes doubled.
-QString Aspas(const QString& texto);
-
 // The schema checks and changes the update steps are made of. Each builds one statement from the
 // names as given (upper case, unquoted) and runs it; a refused statement raises the database's
 // error. The checks and the changes share fdqry_Funcao; Executa_SQL runs on fdqry_Atualiza.

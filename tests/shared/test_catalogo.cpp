@@ -1,4 +1,4 @@
-#include "app/Estado_Inicio.h"
+#include "base/Estado_Inicio.h"
 #include "shared/Catalogo_Mensagens.h"
 #include "tests/support/ScriptedDialogs.h"
 

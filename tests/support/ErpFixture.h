@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Data_Module.h"
+#include "base/Data_Module.h"
 #include "platform/db/StatementJournal.h"
 #include "tests/support/TestDatabase.h"
 

@@ -1,5 +1,5 @@
-#include "app/Data_Module.h"
-#include "app/Estado_Inicio.h"
+#include "base/Data_Module.h"
+#include "base/Estado_Inicio.h"
 #include "platform/db/DatabaseError.h"
 #include "tests/support/RecordingView.h"
 #include "update/Atualizacao.h"

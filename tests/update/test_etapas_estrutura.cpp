@@ -1,4 +1,4 @@
-#include "app/Estado_Inicio.h"
+#include "base/Estado_Inicio.h"
 #include "tests/support/ErpFixture.h"
 #include "tests/support/RecordingView.h"
 #include "update/Atualizacao.h"

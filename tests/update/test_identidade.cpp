@@ -1,5 +1,5 @@
-#include "app/Estado_Inicio.h"
-#include "app/Identidade.h"
+#include "base/Estado_Inicio.h"
+#include "update/Identidade.h"
 #include "platform/Exception.h"
 #include "update/Atualizacao.h"
 #include "update/Plano_Atualizacao.h"

@@ -1,5 +1,5 @@
-#include "app/Estado_Inicio.h"
-#include "app/Identidade.h"
+#include "base/Estado_Inicio.h"
+#include "update/Identidade.h"
 #include "platform/db/DatabaseError.h"
 #include "shared/Criptografa.h"
 #include "tests/support/ErpFixture.h"

@@ -1,12 +1,12 @@
-#include "app/Identidade.h"
+#include "update/Identidade.h"
 
-#include "app/Data_Module.h"
-#include "app/Estado_Inicio.h"
+#include "base/Data_Module.h"
+#include "base/Estado_Inicio.h"
+#include "base/Sql.h"
 #include "platform/Exception.h"
 #include "shared/Criptografa.h"
 #include "update/Atualizacao.h"
 #include "update/Plano_Atualizacao.h"
-#include "update/Primitivas.h"
 
 TVindara Ide_Emp{};
 int Ver_Dad_Atu = 0;

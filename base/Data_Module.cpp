@@ -1,4 +1,4 @@
-#include "app/Data_Module.h"
+#include "base/Data_Module.h"
 
 Tdm* dm = nullptr;
 

@@ -1,4 +1,4 @@
-#include "app/Estado_Inicio.h"
+#include "base/Estado_Inicio.h"
 
 bool Maq_Sup = false;
 QString Nme_Usu;

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// An SQL text literal: between single quotes, inner quotes doubled.
+QString Aspas(const QString& texto);
