@@ -2,8 +2,9 @@
 # Sets up, builds and starts the tool on the sample installation.
 #
 # No Oracle server can exist on this machine, so the tool works on a private PostgreSQL cluster
-# standing in for it (kept in /var/tmp/manutencao-amostra and loaded when missing). Set
-# MANUTENCAO_CONEXAO yourself to use another database.
+# standing in for it (kept in MANUTENCAO_AMOSTRA, by default /var/tmp/manutencao-amostra, on port
+# MANUTENCAO_PG_PORT, by default 54330, and loaded when missing). Set MANUTENCAO_CONEXAO yourself to
+# use another database.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,8 +18,9 @@ scripts/setup.sh build
 
 if [ -z "${MANUTENCAO_CONEXAO:-}" ]; then
     state=build/amostra-state
+    amostra=${MANUTENCAO_AMOSTRA:-/var/tmp/manutencao-amostra}
     MANUTENCAO_PG_PORT=${MANUTENCAO_PG_PORT:-54330} \
-        tests/support/pg_cluster.sh start "$state" /var/tmp/manutencao-amostra
+        tests/support/pg_cluster.sh start "$state" "$amostra"
     trap 'tests/support/pg_cluster.sh stop "$state"' EXIT
     socket=$(cat "$state/socket_dir")
     port=$(cat "$state/port")
@@ -31,7 +33,7 @@ if [ -z "${MANUTENCAO_CONEXAO:-}" ]; then
         build/carrega_sql tests/fixtures/erp_schema.sql sample/vindara_amostra.sql
     fi
     echo "Database: the sample installation, schema vindara of the private PostgreSQL cluster in"
-    echo "/var/tmp/manutencao-amostra (standing in for the Oracle schema; no Oracle server here)."
+    echo "$amostra (standing in for the Oracle schema; no Oracle server here)."
 fi
 export MANUTENCAO_DRIVES=${MANUTENCAO_DRIVES:-$PWD/build/drives}
 mkdir -p "$MANUTENCAO_DRIVES/c"
