@@ -1,8 +1,8 @@
 #include "update/Atualizacao.h"
 
 #include "base/Estado_Inicio.h"
-#include "update/Identidade.h"
 #include "platform/Exception.h"
+#include "update/Identidade.h"
 
 #include <array>
 
@@ -98,25 +98,47 @@ void Atualizacao::Finaliza() {
 }
 
 void Atualizacao::Etapa(int numero) {
-    static constexpr std::array construidas{&Atualizacao::Etapa_01, &Atualizacao::Etapa_02,
-                                            &Atualizacao::Etapa_03, &Atualizacao::Etapa_04,
-                                            &Atualizacao::Etapa_05, &Atualizacao::Etapa_06,
-                                            &Atualizacao::Etapa_07, &Atualizacao::Etapa_08};
-    if (numero >= 1 && numero <= static_cast<int>(construidas.size()))
+    using Metodo_Etapa = void (Atualizacao::*)();
+    static constexpr std::array<Metodo_Etapa, Plano_Atualizacao::Numero_Etapas> construidas{
+        &Atualizacao::Etapa_01,
+        &Atualizacao::Etapa_02,
+        &Atualizacao::Etapa_03,
+        &Atualizacao::Etapa_04,
+        &Atualizacao::Etapa_05,
+        &Atualizacao::Etapa_06,
+        &Atualizacao::Etapa_07,
+        &Atualizacao::Etapa_08,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        &Atualizacao::Etapa_20,
+        &Atualizacao::Etapa_21,
+        &Atualizacao::Etapa_22};
+    if (numero >= 1 && numero <= static_cast<int>(construidas.size()) && construidas[numero - 1])
         return (this->*construidas[numero - 1])();
     // Steps whose work is not part of this program yet: switched on, they only move the gauges,
     // like the steps that exist for the gauge alone.
     Quadro_Etapa(numero, [](int) {});
 }
 
-void Atualizacao::Quadro_Etapa(int numero, const Corpo_Etapa& corpo) {
+void Atualizacao::Quadro_Etapa(int numero, const Corpo_Etapa& corpo, const Forma_Quadro& forma) {
     if (!plano.Ligada(numero))
         return;
     auto& parcial = tela.Partial();
-    parcial.SetProgress(0);
-    parcial.SetMaxValue(100);
+    parcial.SetProgress(forma.inicio);
+    parcial.SetMaxValue(forma.maximo);
     try {
         tela.ShowStep(Legenda_Etapa(numero));
+        if (forma.preparo)
+            forma.preparo();
         const int passos = parcial.MaxValue();
         for (int passo = 1; passo <= passos; ++passo) {
             parcial.AddProgress(1);
@@ -124,8 +146,13 @@ void Atualizacao::Quadro_Etapa(int numero, const Corpo_Etapa& corpo) {
             corpo(passo);
         }
     } catch (const platform::Exception& erro) {
-        Erro = true;
-        Num_Err = QString::number(parcial.Progress()) + QStringLiteral("\r\n\r\n") + erro.message();
+        Registra_Falha(erro);
     }
     tela.Total().AddProgress(1);
+}
+
+void Atualizacao::Registra_Falha(const platform::Exception& erro) {
+    Erro = true;
+    Num_Err =
+        QString::number(tela.Partial().Progress()) + QStringLiteral("\r\n\r\n") + erro.message();
 }

@@ -1,11 +1,11 @@
 #include "update/Mnt.h"
 
 #include "base/Estado_Inicio.h"
-#include "update/Identidade.h"
 #include "platform/Exception.h"
 #include "platform/os/System.h"
 #include "platform/ui/Application.h"
 #include "shared/Mensagem.h"
+#include "update/Identidade.h"
 
 #include <QCloseEvent>
 #include <QLocale>
@@ -288,4 +288,13 @@ std::uint16_t Tfrm_Mnt::ShowMessage(std::uint16_t number, const QString& extra) 
 
 QString Tfrm_Mnt::TargetVersionText() const {
     return jvclcedt_Dad_Fut->DisplayText();
+}
+
+QString Tfrm_Mnt::CompanyCaption() const {
+    return lbl_Emp->Caption();
+}
+
+void Tfrm_Mnt::ClearOptions() {
+    chckbx_Tes_Usu_Log->setChecked(false);
+    chckbx_Val_Atu_Ver->setChecked(false);
 }

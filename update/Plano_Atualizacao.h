@@ -79,6 +79,7 @@ struct Plano_Atualizacao {
     Itens_Etapa<Cria_Sequencia_Item> etapa_06;
     Itens_Etapa<Cria_Campo_Item> etapa_07;
     Itens_Etapa<Reordena_Campos_Item> etapa_08;
+    QString etapa_21; // the text in the column names whose tables step 21 lists
 
     bool Ligada(int etapa) const { return etapas_ligadas.at(etapa - 1); }
     Plano_Atualizacao& Liga(int etapa) {

@@ -73,7 +73,10 @@ QSqlQuery& Query::run() {
     const QString statement = sql_.Text();
     connection_.Journal(objectName_, statement);
     auto cursor = std::make_unique<QSqlQuery>(connection_.Database());
-    cursor->setForwardOnly(true);
+    // A forward-only cursor streams its rows and PostgreSQL drops the rest of them when another
+    // statement runs on the connection; rows read on demand, between other statements, must wait
+    // complete on the client.
+    cursor->setForwardOnly(mode_ == FetchMode::All);
     cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!cursor->exec(connection_.Translate(statement))) {
         const QSqlError error = cursor->lastError();
