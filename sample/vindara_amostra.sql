@@ -32,3 +32,11 @@ insert into PDT_PED_ITE_BXA (FIL_COD, PED_NUM, SEQ, PDT_COD, NUM, QDE, PSO_LIQ, 
 insert into ETQ (FIL_COD, NUM, ROM_NUM, QDE, PSO) values (1, 700001, 5001, 18, 324);
 insert into ETQ (FIL_COD, NUM, ROM_NUM, QDE, PSO) values (1, 700002, 5002, null, 12);
 insert into ETQ (FIL_COD, NUM, ROM_NUM, QDE, PSO) values (1, 700003, 5003, 0, 9.5);
+-- Screens, grants and reports: a second stock-controlling branch, one more administrator, two
+-- clerks, and the romaneios' entry dates.
+insert into FIL (COD, NME, SGL, CTL_EST) values (3, 'Pomar_Coxilha_Fria', 'PC3', 'Sim');
+insert into USU (IDT, NME, ADM, BLQ) values ('GERENTE', 'Gerente da Packing', 'Sim', 'Não');
+insert into USU (IDT, NME, ADM, BLQ) values ('BALANCA', 'Balança', 'Não', 'Não');
+insert into USU (IDT, NME, ADM, BLQ) values ('FINANCEIRO', 'Financeiro', 'Não', 'Sim');
+insert into USU_ACE (FIL_COD, USU_IDT, TEL_NUM) values (3, 'BALANCA', 440);
+update ROM set ENT_DTA = DTA;

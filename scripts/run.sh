@@ -5,6 +5,9 @@
 # standing in for it (kept in MANUTENCAO_AMOSTRA, by default /var/tmp/manutencao-amostra, on port
 # MANUTENCAO_PG_PORT, by default 54330, and loaded when missing). Set MANUTENCAO_CONEXAO yourself to
 # use another database.
+#
+#   scripts/run.sh relatorios   runs steps 20 to 22 instead of the shipped step 09, on a copy of the
+#                               sample with five thousand more romaneios (schema vindara_relatorios)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +19,15 @@ fi
 
 scripts/setup.sh build
 
+schema=vindara
+program=manutencao
+samples=(sample/vindara_amostra.sql)
+if [ "${1:-}" = relatorios ]; then
+    schema=vindara_relatorios
+    program=manutencao_demonstracao
+    samples+=(sample/romaneios_demonstracao.sql)
+fi
+
 if [ -z "${MANUTENCAO_CONEXAO:-}" ]; then
     state=build/amostra-state
     amostra=${MANUTENCAO_AMOSTRA:-/var/tmp/manutencao-amostra}
@@ -25,16 +37,18 @@ if [ -z "${MANUTENCAO_CONEXAO:-}" ]; then
     socket=$(cat "$state/socket_dir")
     port=$(cat "$state/port")
     base="DriverID=PG;Database=postgres;Server=$socket;Port=$port;User_Name=postgres"
-    export MANUTENCAO_CONEXAO="$base;Schema=vindara"
+    export MANUTENCAO_CONEXAO="$base;Schema=$schema"
     if [ "$(psql -h "$socket" -p "$port" -U postgres -d postgres -Atc \
-        "select count(*) from pg_namespace where nspname = 'vindara'")" = 0 ]; then
+        "select count(*) from pg_namespace where nspname = '$schema'")" = 0 ]; then
         echo "Loading the sample installation..."
-        psql -h "$socket" -p "$port" -U postgres -d postgres -qc "create schema vindara"
-        build/carrega_sql tests/fixtures/erp_schema.sql sample/vindara_amostra.sql
+        psql -h "$socket" -p "$port" -U postgres -d postgres -qc "create schema $schema"
+        build/carrega_sql tests/fixtures/erp_schema.sql "${samples[@]}"
     fi
-    echo "Database: the sample installation, schema vindara of the private PostgreSQL cluster in"
+    echo "Database: the sample installation, schema $schema of the private PostgreSQL cluster in"
     echo "$amostra (standing in for the Oracle schema; no Oracle server here)."
 fi
 export MANUTENCAO_DRIVES=${MANUTENCAO_DRIVES:-$PWD/build/drives}
 mkdir -p "$MANUTENCAO_DRIVES/c"
-build/manutencao
+# The report folder of steps 21 and 22, which the tool does not create.
+[ "$program" = manutencao ] || mkdir -p "$MANUTENCAO_DRIVES/c/OneDrive/Vindara/Atualizacao"
+build/$program
