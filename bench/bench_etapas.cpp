@@ -140,22 +140,47 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timing {
+    std::vector<double> wall, cpu;
+    template <typename Run> void add(Run&& run) {
+        const double before = cpuSeconds();
+        wall.push_back(run());
+        cpu.push_back(cpuSeconds() - before);
+    }
+};
+
 void measure(const char* name, Tdm& dados, int etapa, PGconn* bare, int rounds) {
+    Timing tool, libpq;
+    // A first run without the statement journal, as the program runs: its peak memory.
+    tool.add([&] { return runStep(dados, etapa, nullptr); });
+    const long peak = peakResidentKiB();
     platform::db::StatementJournal journal;
-    runStep(dados, etapa, &journal); // warms up, and tells what the step sends
+    runStep(dados, etapa, &journal);
     std::vector<QByteArray> statements;
     for (const QString& statement : journal.statements())
         statements.push_back(dados.FDConnection.Translate(statement).toUtf8());
-    std::vector<double> tool, libpq;
+    journal.clear();
     for (int round = 0; round < rounds; ++round) {
-        tool.push_back(runStep(dados, etapa, nullptr));
-        libpq.push_back(replay(bare, statements));
+        libpq.add([&] { return replay(bare, statements); });
+        tool.add([&] { return runStep(dados, etapa, nullptr); });
     }
-    const double t = median(tool), b = median(libpq);
-    std::printf("%-44s %7zu statements  tool %8.3f s  libpq %8.3f s  ratio %5.2f  "
-                "(%5.1f vs %5.1f us per statement)  peak RSS %ld KiB\n",
-                name, statements.size(), t, b, t / b, t * 1e6 / statements.size(),
-                b * 1e6 / statements.size(), peakResidentKiB());
+    const double n = statements.size();
+    const double t = median(tool.wall), b = median(libpq.wall);
+    const double tc = median(tool.cpu), bc = median(libpq.cpu);
+    std::printf("%s: %.0f statements, median of %d rounds\n"
+                "  wall  tool %7.3f s  libpq %7.3f s  ratio %.2f  (%.1f vs %.1f us per statement)\n"
+                "  client CPU  tool %7.3f s  libpq %7.3f s  ratio %.2f  (%.1f vs %.1f us per "
+                "statement)\n"
+                "  peak RSS after the step %ld KiB\n",
+                name, n, rounds, t, b, t / b, t * 1e6 / n, b * 1e6 / n, tc, bc, tc / bc,
+                tc * 1e6 / n, bc * 1e6 / n, peak);
 }
 
 } // namespace

@@ -129,7 +129,10 @@ void Query::fetchRow() {
     }
     if (mode_ == FetchMode::OnDemand)
         rows_.clear();
-    rows_.append(cursor_->record());
+    QVector<QVariant> values(columns_.count());
+    for (int column = 0; column < columns_.count(); ++column)
+        values[column] = cursor_->value(column);
+    rows_.append(std::move(values));
     ++fetched_;
 }
 
@@ -154,11 +157,12 @@ void Query::Next() {
 }
 
 Field Query::FieldByName(const QString& name) const {
-    if (!active_ || columns_.indexOf(name) < 0)
+    const int column = active_ ? columns_.indexOf(name) : -1;
+    if (column < 0)
         throw Exception(QStringLiteral("%1: Field '%2' not found").arg(objectName_, name));
     if (Eof())
         return {name, QVariant()};
-    return {name, rows_[current_].value(name)};
+    return {name, rows_[current_][column]};
 }
 
 } // namespace platform::db

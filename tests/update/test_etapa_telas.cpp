@@ -1,7 +1,4 @@
-#include "base/Estado_Inicio.h"
-#include "tests/support/ErpFixture.h"
-#include "tests/support/RecordingView.h"
-#include "update/Atualizacao.h"
+#include "tests/support/StepRun.h"
 #include "update/Catalogo_Telas.h"
 
 #include <gtest/gtest.h>
@@ -27,42 +24,25 @@ const QString Instalacao = QStringLiteral(
 
 const QString GrantsOfTheClerk = QStringLiteral("1/CAIXA/1,1/CAIXA/2,2/CAIXA/999");
 
-class ScreenCatalogueStep : public ::testing::Test {
+class ScreenCatalogueStep : public StepRun {
 protected:
     void SetUp() override {
-        Reinicia_Estado_Inicio();
-        Reinicia_Estado_Atualizacao();
+        StepRun::SetUp();
         db.load(Instalacao);
-        plano.Liga(20);
     }
 
-    void run() {
-        db.journal.clear();
-        Atualizacao atualizacao(view, db.dados, plano);
-        atualizacao.Executa();
-        erro = atualizacao.Erro;
-        num_err = atualizacao.Num_Err;
-    }
-
-    QString scalar(const QString& select) const { return db.schema.scalar(select); }
     QString grants(const QString& where) const {
         return scalar(QStringLiteral("select coalesce(string_agg(FIL_COD || '/' || USU_IDT || '/' "
                                      "|| TEL_NUM, ',' order by FIL_COD, USU_IDT, TEL_NUM), '') "
                                      "from USU_ACE where ") +
                       where);
     }
-
-    ErpDatabase db;
-    Plano_Atualizacao plano;
-    RecordingView view;
-    bool erro = false;
-    QString num_err;
 };
 
 } // namespace
 
 TEST_F(ScreenCatalogueStep, RebuildsTheScreensAndGrantsEveryActiveAdministratorOnStockBranches) {
-    run();
+    run(20);
     ASSERT_FALSE(erro) << num_err.toStdString();
 
     QStringList catalogue;
@@ -115,7 +95,7 @@ TEST_F(ScreenCatalogueStep, RebuildsTheScreensAndGrantsEveryActiveAdministratorO
 
 TEST_F(ScreenCatalogueStep, WithoutStockBranchesOnlyTheScreensGoIn) {
     db.load(QStringLiteral("update FIL set CTL_EST = 'Não'"));
-    run();
+    run(20);
     ASSERT_FALSE(erro) << num_err.toStdString();
     EXPECT_EQ(scalar("select count(*) from TEL"), "373");
     EXPECT_EQ(grants("true"), GrantsOfTheClerk);
@@ -152,14 +132,12 @@ TEST_F(ScreenCatalogueStep, AFailureNamesItsPassAndLeavesTheCatalogueAsFarAsItGo
         damaged.load(Instalacao);
         damaged.schema.exec(QString::fromUtf8(c.damage));
         RecordingView v;
-        Atualizacao atualizacao(v, damaged.dados, plano);
-        atualizacao.Executa();
+        run(20, damaged, v);
 
-        EXPECT_TRUE(atualizacao.Erro);
+        EXPECT_TRUE(erro);
         const QString prefix = QString::fromLatin1(c.num_err) + QStringLiteral("\r\n\r\n");
-        EXPECT_TRUE(atualizacao.Num_Err.startsWith(prefix)) << atualizacao.Num_Err.toStdString();
-        EXPECT_TRUE(atualizacao.Num_Err.contains(QLatin1String(c.message)))
-            << atualizacao.Num_Err.toStdString();
+        EXPECT_TRUE(num_err.startsWith(prefix)) << num_err.toStdString();
+        EXPECT_TRUE(num_err.contains(QLatin1String(c.message))) << num_err.toStdString();
         EXPECT_EQ(damaged.journal.entries().last().statement, QString::fromUtf8(c.last));
         EXPECT_EQ(damaged.schema.scalar("select count(*) from TEL"), QLatin1String(c.screens));
         EXPECT_EQ(v.total.Progress(), 1);

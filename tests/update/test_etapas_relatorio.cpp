@@ -1,8 +1,5 @@
-#include "base/Estado_Inicio.h"
-#include "tests/support/ErpFixture.h"
 #include "tests/support/Pinned.h"
-#include "tests/support/RecordingView.h"
-#include "update/Atualizacao.h"
+#include "tests/support/StepRun.h"
 
 #include <gtest/gtest.h>
 
@@ -12,33 +9,15 @@ const QString Pasta = QStringLiteral("OneDrive/Vindara/Atualizacao/");
 const QString Restauracao = QStringLiteral(
     "Restauração da base de dados necessária\r\nContate o suporte técnico para instruções");
 
-class ReportSteps : public ::testing::Test {
+class ReportSteps : public StepRun {
 protected:
     void SetUp() override {
-        Reinicia_Estado_Inicio();
-        Reinicia_Estado_Atualizacao();
+        StepRun::SetUp();
         drives.mkpath(Pasta);
     }
 
-    void run(int etapa, ErpDatabase& db, RecordingView& v) {
-        plano.Liga(etapa);
-        db.journal.clear();
-        Atualizacao atualizacao(v, db.dados, plano);
-        atualizacao.Executa();
-        erro = atualizacao.Erro;
-        num_err = atualizacao.Num_Err;
-    }
-    void run(int etapa) { run(etapa, db, view); }
-
-    QStringList sent(const ErpDatabase& from) const { return from.journal.statements(); }
-
     PinnedLocale locale{"pt_BR"};
     TemporaryDrives drives;
-    ErpDatabase db;
-    Plano_Atualizacao plano;
-    RecordingView view;
-    bool erro = false;
-    QString num_err;
 };
 
 // Tables whose names are shorter than, exactly, and longer than the 25 columns of the report, one
@@ -66,7 +45,7 @@ TEST_F(ReportSteps, ColumnUsageListsEachTablePaddedTo25AndRewritesTheReport) {
                          "HISTORICO_DE_DESCRICOES..DESCRICAO\r\n"
                          "HISTORICO_DE_DESCRICOES_XDESCRICAO\r\n"
                          "HISTORICO_DE_DESCRICOES_XYZDESCRICAO\r\n"));
-    QStringList statements = sent(db);
+    QStringList statements = sent();
     EXPECT_EQ(statements.size(), 100);
     EXPECT_EQ(statements.removeDuplicates(), 99); // the same select in every pass
     EXPECT_EQ(statements[0],
@@ -87,7 +66,7 @@ TEST_F(ReportSteps, ColumnUsageWithoutAMatchLeavesNoReport) {
     run(21);
     ASSERT_FALSE(erro) << num_err.toStdString();
     EXPECT_FALSE(drives.exists(report));
-    EXPECT_TRUE(sent(db)[0].contains(QStringLiteral("like '%D''AGUA%'")));
+    EXPECT_TRUE(sent()[0].contains(QStringLiteral("like '%D''AGUA%'")));
 }
 
 TEST_F(ReportSteps, ColumnUsageWithoutItsFolderFailsInPassOneNamingThePath) {
@@ -199,7 +178,7 @@ TEST_F(ReportSteps, RomaneioStockShowsGroupedProgressAndKeepsAnEmptyReport) {
     ASSERT_FALSE(erro) << num_err.toStdString();
     EXPECT_EQ(drives.read(Pasta + QStringLiteral("Romaneio - VAZIA.txt")), QByteArray());
     EXPECT_EQ(v.partial.MaxValue(), 0);
-    EXPECT_EQ(sent(outOfRange).size(), 1);
+    EXPECT_EQ(outOfRange.journal.entries().size(), 1);
 }
 
 // The fourth romaneio's write-offs cannot be read: the report, with the line of the third, goes.
@@ -218,7 +197,7 @@ TEST_F(ReportSteps, RomaneioStockFailingAfterSomeRowsLeavesNoReport) {
     EXPECT_TRUE(num_err.startsWith(QStringLiteral("4\r\n\r\n"))) << num_err.toStdString();
     EXPECT_TRUE(num_err.contains(QStringLiteral("division by zero")));
     EXPECT_FALSE(drives.exists(Relatorio));
-    EXPECT_EQ(sent(db).last(),
+    EXPECT_EQ(sent().last(),
               QStringLiteral("select sum(QDE) as QDE, sum(PSO_LIQ) as PSO_LIQ, sum(PSO_BRU) as "
                              "PSO_BRU from   ROM_BXA where  ROM_NUM = 13"));
     EXPECT_EQ(view.total.Progress(), 0); // this step never moves the total gauge
@@ -237,7 +216,7 @@ TEST_F(ReportSteps, RomaneioStockWithoutItsFolderFailsTheRunNamingThePath) {
         bare.host(Pasta + QStringLiteral("Romaneio - E M P R E S A.txt")) +
         QStringLiteral("): No such file or directory");
     EXPECT_EQ(num_err, QStringLiteral("\r\n") + message);
-    EXPECT_TRUE(sent(db).isEmpty());
+    EXPECT_TRUE(sent().isEmpty());
     ASSERT_EQ(view.messages.size(), 1);
     EXPECT_EQ(view.messages[0].extra,
               QStringLiteral("\r\n22 - DIFERENCA ESTOQUE ROMANEIO\r\n\r\ni = \r\n") + message +

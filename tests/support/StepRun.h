@@ -1,0 +1,36 @@
+#pragma once
+
+#include "base/Estado_Inicio.h"
+#include "tests/support/ErpFixture.h"
+#include "tests/support/RecordingView.h"
+#include "update/Atualizacao.h"
+
+#include <gtest/gtest.h>
+
+// Update runs on a fresh ERP schema with the steps a test switches on, and what they left.
+class StepRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Reinicia_Estado_Inicio();
+        Reinicia_Estado_Atualizacao();
+    }
+
+    // Runs the update with this step switched on too.
+    void run(int etapa) { run(etapa, db, view); }
+    void run(int etapa, ErpDatabase& on, RecordingView& seen) {
+        plano.Liga(etapa);
+        Atualizacao atualizacao(seen, on.dados, plano);
+        atualizacao.Executa();
+        erro = atualizacao.Erro;
+        num_err = atualizacao.Num_Err;
+    }
+
+    QString scalar(const QString& select) const { return db.schema.scalar(select); }
+    QStringList sent() const { return db.journal.statements(); }
+
+    ErpDatabase db;
+    Plano_Atualizacao plano;
+    RecordingView view;
+    bool erro = false;
+    QString num_err;
+};
