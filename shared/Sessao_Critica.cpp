@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -15,35 +16,30 @@ const QString Tipo_Vob = QStringLiteral("TVob_Servidor");
     throw platform::Exception(QStringLiteral("Objeto inválido na resposta do servidor: ") + motivo);
 }
 
-void le(const QJsonObject& campos, const QString& nome, QString& destino) {
+// A missing field keeps the member's default; a field of another kind is refused.
+template <typename Membro>
+void le(const QJsonObject& campos, const QString& nome, Membro& destino) {
     const QJsonValue valor = campos.value(nome);
     if (valor.isUndefined())
         return;
-    if (!valor.isString())
-        recusa(QStringLiteral("o campo %1 não é um texto").arg(nome));
-    destino = valor.toString();
-}
-
-void le(const QJsonObject& campos, const QString& nome, bool& destino) {
-    const QJsonValue valor = campos.value(nome);
-    if (valor.isUndefined())
-        return;
-    if (!valor.isBool())
-        recusa(QStringLiteral("o campo %1 não é um booleano").arg(nome));
-    destino = valor.toBool();
-}
-
-void le(const QJsonObject& campos, const QString& nome, std::int32_t& destino) {
-    const QJsonValue valor = campos.value(nome);
-    if (valor.isUndefined())
-        return;
-    const double numero = valor.toDouble();
-    constexpr double menor = std::numeric_limits<std::int32_t>::min();
-    constexpr double maior = std::numeric_limits<std::int32_t>::max();
-    if (!valor.isDouble() || !(numero >= menor && numero <= maior) ||
-        numero != static_cast<std::int32_t>(numero))
-        recusa(QStringLiteral("o campo %1 não é um inteiro de 32 bits").arg(nome));
-    destino = static_cast<std::int32_t>(numero);
+    if constexpr (std::is_same_v<Membro, bool>) {
+        if (!valor.isBool())
+            recusa(QStringLiteral("o campo %1 não é um booleano").arg(nome));
+        destino = valor.toBool();
+    } else if constexpr (std::is_same_v<Membro, QString>) {
+        if (!valor.isString())
+            recusa(QStringLiteral("o campo %1 não é um texto").arg(nome));
+        destino = valor.toString();
+    } else {
+        static_assert(std::is_same_v<Membro, std::int32_t>);
+        const double numero = valor.toDouble();
+        constexpr double menor = std::numeric_limits<std::int32_t>::min();
+        constexpr double maior = std::numeric_limits<std::int32_t>::max();
+        if (!valor.isDouble() || !(numero >= menor && numero <= maior) ||
+            numero != static_cast<std::int32_t>(numero))
+            recusa(QStringLiteral("o campo %1 não é um inteiro de 32 bits").arg(nome));
+        destino = static_cast<std::int32_t>(numero);
+    }
 }
 
 } // namespace

@@ -28,6 +28,15 @@ QByteArray linhas(std::initializer_list<const char*> texto) {
     return bytes;
 }
 
+// A backup batch: the export, then a copy of the dump to each target.
+QByteArray lote(std::initializer_list<const char*> destinos) {
+    QByteArray bytes = "EXPDP parfile=Parametros\r\n";
+    for (const char* destino : destinos)
+        bytes += R"(COPY /y "C:\app\vindara\product\21c\admin\XE\dpdump\X.DMP" ")" +
+                 QByteArray(destino) + "\"\r\n";
+    return bytes;
+}
+
 QString host(const QString& arquivo) {
     return TemporaryDrives::host(Dados + arquivo);
 }
@@ -91,18 +100,10 @@ TEST_F(BackupScripts, CustomerMachineWritesRemarkedRestoreAndActiveBackups) {
     expectSuccess();
     const std::map<QString, QByteArray> esperado{
         {"Parametros", Parametros},
-        {"0-Backup.bat", linhas({"EXPDP parfile=Parametros",
-                                 R"(COPY /y "C:\app\vindara\product\21c\admin\XE\dpdump\X.DMP" )"
-                                 R"("D:\Backup\Vindara\57-NDA.DMP")"})},
-        {"1-Manha.bat", linhas({"EXPDP parfile=Parametros",
-                                R"(COPY /y "C:\app\vindara\product\21c\admin\XE\dpdump\X.DMP" )"
-                                R"("D:\Backup\Vindara\NDA-1M.DMP")"})},
-        {"2-Tarde.bat", linhas({"EXPDP parfile=Parametros",
-                                R"(COPY /y "C:\app\vindara\product\21c\admin\XE\dpdump\X.DMP" )"
-                                R"("D:\Backup\Vindara\NDA-2T.DMP")"})},
-        {"3-Noite.bat", linhas({"EXPDP parfile=Parametros",
-                                R"(COPY /y "C:\app\vindara\product\21c\admin\XE\dpdump\X.DMP" )"
-                                R"("D:\Backup\Vindara\NDA-3N.DMP")"})},
+        {"0-Backup.bat", lote({R"(D:\Backup\Vindara\57-NDA.DMP)"})},
+        {"1-Manha.bat", lote({R"(D:\Backup\Vindara\NDA-1M.DMP)"})},
+        {"2-Tarde.bat", lote({R"(D:\Backup\Vindara\NDA-2T.DMP)"})},
+        {"3-Noite.bat", lote({R"(D:\Backup\Vindara\NDA-3N.DMP)"})},
         {"0-Restore.bat", linhas({R"(rem COPY /y "D:\Backup\Vindara\X.DMP" )"
                                   R"("C:\app\vindara\product\21c\admin\XE\dpdump\X.DMP")",
                                   "rem SQLPLUS @Drop_Create_User.sql",
@@ -129,18 +130,10 @@ TEST_F(BackupScripts, SupportMachineBacksUpToBasesAndRestoresFromThere) {
     expectSuccess();
     const std::map<QString, QByteArray> esperado{
         {"Parametros", Parametros},
-        {"0-Backup.bat", linhas({"EXPDP parfile=Parametros",
-                                 R"(COPY /y "C:\app\vindara\product\21c\admin\XE\dpdump\X.DMP" )"
-                                 R"("C:\Bases\X.DMP")"})},
-        {"1-Manha.bat", linhas({"EXPDP parfile=Parametros",
-                                R"(COPY /y "C:\app\vindara\product\21c\admin\XE\dpdump\X.DMP" )"
-                                R"("C:\Bases\FRUTAS_DUAS_SERRAS-1M.DMP")"})},
-        {"2-Tarde.bat", linhas({"EXPDP parfile=Parametros",
-                                R"(COPY /y "C:\app\vindara\product\21c\admin\XE\dpdump\X.DMP" )"
-                                R"("C:\Bases\FRUTAS_DUAS_SERRAS-2T.DMP")"})},
-        {"3-Noite.bat", linhas({"EXPDP parfile=Parametros",
-                                R"(COPY /y "C:\app\vindara\product\21c\admin\XE\dpdump\X.DMP" )"
-                                R"("C:\Bases\FRUTAS_DUAS_SERRAS-3N.DMP")"})},
+        {"0-Backup.bat", lote({R"(C:\Bases\X.DMP)"})},
+        {"1-Manha.bat", lote({R"(C:\Bases\FRUTAS_DUAS_SERRAS-1M.DMP)"})},
+        {"2-Tarde.bat", lote({R"(C:\Bases\FRUTAS_DUAS_SERRAS-2T.DMP)"})},
+        {"3-Noite.bat", lote({R"(C:\Bases\FRUTAS_DUAS_SERRAS-3N.DMP)"})},
         {"0-Restore.bat",
          linhas({R"(COPY /y "C:\Bases\X.DMP" "C:\app\vindara\product\21c\admin\XE\dpdump\X.DMP")",
                  "SQLPLUS @Drop_Create_User.sql", "IMPDP parfile=Parametros", "PAUSE"})},
@@ -161,27 +154,21 @@ TEST_F(BackupScripts, BackupFolderAndNamesFollowTheDataAndTheInstallation) {
         QString setup, instalacao, sistema;
         QByteArray manual, manha; // 0-Backup.bat and 1-Manha.bat
     };
-    const QByteArray exporta = "EXPDP parfile=Parametros\r\n";
-    const QByteArray copia = R"(COPY /y "C:\app\vindara\product\21c\admin\XE\dpdump\X.DMP" )";
     const Case cases[] = {
         {"no parameter row", "delete from PRM_GER", "Nda", Sis_Manutencao,
-         exporta + copia + "\"\\Vindara\\57-NDA.DMP\"\r\n",
-         exporta + copia + "\"\\Vindara\\NDA-1M.DMP\"\r\n"},
+         lote({R"(\Vindara\57-NDA.DMP)"}), lote({R"(\Vindara\NDA-1M.DMP)"})},
         {"null folder", "update PRM_GER set PST_BKP = null", "Nda", Sis_Manutencao,
-         exporta + copia + "\"\\Vindara\\57-NDA.DMP\"\r\n",
-         exporta + copia + "\"\\Vindara\\NDA-1M.DMP\"\r\n"},
+         lote({R"(\Vindara\57-NDA.DMP)"}), lote({R"(\Vindara\NDA-1M.DMP)"})},
         {"folder ending in a backslash", "update PRM_GER set PST_BKP = 'D:\\Backup\\'", "Nda",
-         Sis_Manutencao, exporta + copia + "\"D:\\Backup\\\\Vindara\\57-NDA.DMP\"\r\n",
-         exporta + copia + "\"D:\\Backup\\\\Vindara\\NDA-1M.DMP\"\r\n"},
-        {"empty identifier", "", "", Sis_Manutencao,
-         exporta + copia + "\"D:\\Backup\\Vindara\\57-.DMP\"\r\n",
-         exporta + copia + "\"D:\\Backup\\Vindara\\-1M.DMP\"\r\n"},
+         Sis_Manutencao, lote({R"(D:\Backup\\Vindara\57-NDA.DMP)"}),
+         lote({R"(D:\Backup\\Vindara\NDA-1M.DMP)"})},
+        {"empty identifier", "", "", Sis_Manutencao, lote({R"(D:\Backup\Vindara\57-.DMP)"}),
+         lote({R"(D:\Backup\Vindara\-1M.DMP)"})},
         {"installation with two backups", "", "Frutas_Duas_Serras", Sis_Manutencao,
-         exporta + copia + "\"D:\\Backup\\Vindara\\57-FRUTAS_DUAS_SERRAS.DMP\"\r\n",
-         exporta + copia + "\"D:\\Backup\\Vindara\\FRUTAS_DUAS_SERRAS-1M.DMP\"\r\n" + copia +
-             "\"\\\\SRVADM\\Backup\\Vindara\\FRUTAS_DUAS_SERRAS-1M.DMP\"\r\n"},
-        {"another system", "", "Nda", "Manutencao", exporta + copia + "\"57-NDA.DMP\"\r\n",
-         exporta + copia + "\"NDA-1M.DMP\"\r\n"},
+         lote({R"(D:\Backup\Vindara\57-FRUTAS_DUAS_SERRAS.DMP)"}),
+         lote({R"(D:\Backup\Vindara\FRUTAS_DUAS_SERRAS-1M.DMP)",
+               R"(\\SRVADM\Backup\Vindara\FRUTAS_DUAS_SERRAS-1M.DMP)"})},
+        {"another system", "", "Nda", "Manutencao", lote({"57-NDA.DMP"}), lote({"NDA-1M.DMP"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,9 +186,9 @@ TEST_F(BackupScripts, BackupFolderAndNamesFollowTheDataAndTheInstallation) {
     // The second share is a setting.
     qputenv("MANUTENCAO_SERVIDOR_BACKUP", "ADM2");
     gera(QStringLiteral("Frutas_Duas_Serras"));
-    EXPECT_TRUE(scripts()
-                    .at("3-Noite.bat")
-                    .endsWith("\"\\\\ADM2\\Backup\\Vindara\\FRUTAS_DUAS_SERRAS-3N.DMP\"\r\n"));
+    EXPECT_EQ(scripts().at("3-Noite.bat"),
+              lote({R"(D:\Backup\Vindara\FRUTAS_DUAS_SERRAS-3N.DMP)",
+                    R"(\\ADM2\Backup\Vindara\FRUTAS_DUAS_SERRAS-3N.DMP)"}));
 }
 
 TEST_F(BackupScripts, ErpAsksTheServerForTheFolder) {
