@@ -221,8 +221,12 @@ TEST_F(ServerRequest, FailuresAnswerAnEmptyArrayTheErrorFlagAndTheirText) {
 TEST_F(ServerRequest, RefusedCredentialsGiveHttp401) {
     HttpTestServer other(Usuario, QStringLiteral("outra"));
     Srv_End = other.base();
+    Vob_Srv = std::make_unique<TVob_Servidor>();
+    Srv_Par.fill(QStringLiteral("p"));
     EXPECT_TRUE(Requisita_Servidor().isEmpty());
+    EXPECT_TRUE(Vob_Srv->Erro);
     EXPECT_EQ(Des_Err, QStringLiteral("HTTP 401 Unauthorized"));
     EXPECT_TRUE(other.requests().isEmpty());
     EXPECT_EQ(other.challenges(), 2); // once unauthenticated, once refused, never again
+    expectStateReset();
 }
