@@ -37,6 +37,7 @@ QString Copia(const QString& origem, const QString& destino) {
     return QStringLiteral("COPY /y \"") + origem + QStringLiteral("\" \"") + destino + u'"';
 }
 
+// One call: Prepara_Backup fixes the working values, then every file is written from them.
 class Backup_Restore {
 public:
     Backup_Restore(Tdm& dados, const QString& sistema, const QString& versao,
@@ -55,6 +56,8 @@ private:
     Tdm& dados_;
     const QString sistema_, versao_, instalacao_;
 
+    // Script folder, dump folder, dump file, backup folder, second backup folder, line prefix and
+    // the backup names: manual, morning, afternoon, night.
     const QString D = QStringLiteral("C:\\Vindara\\Dados\\");
     const QString U = QStringLiteral("C:\\app\\vindara\\product\\21c\\admin\\XE\\dpdump\\");
     const QString X = QStringLiteral("X.DMP");
