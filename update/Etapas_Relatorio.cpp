@@ -5,7 +5,8 @@
 #include "base/Sql.h"
 #include "platform/Exception.h"
 #include "platform/Formats.h"
-#include "platform/os/TextFile.h"
+#include "platform/os/AnsiText.h"
+#include "platform/os/Files.h"
 #include "update/Atualizacao.h"
 
 #include <cmath>
@@ -75,7 +76,7 @@ QString Linha_Romaneio(const QDate& entrada, const QString& numero, const Estoqu
 }
 
 // One line for each romaneio whose stored stock is not its entry less its write-offs.
-void Relatorio_Romaneios(UpdateView& tela, Tdm& dados, platform::os::TextFile& relatorio) {
+void Relatorio_Romaneios(UpdateView& tela, Tdm& dados, platform::os::AnsiTextFile& relatorio) {
     auto& romaneios = dados.fdqry_Funcao;
     auto& auxiliar = dados.fdqry_Auxiliar;
     auto& parcial = tela.Partial();
@@ -107,12 +108,13 @@ void Relatorio_Romaneios(UpdateView& tela, Tdm& dados, platform::os::TextFile& r
             relatorio.WriteLine(Linha_Romaneio(entrada, numero, e, b, v, s, x));
     }
     // A line that cannot reach the file fails the step here, while the report can still go.
-    relatorio.Flush();
+    relatorio.Close();
 }
 
 } // namespace
 
-// The report is written anew in every pass; the last pass's is the one left.
+// The report is written anew in every pass, each line reaching the disk as it is written; the
+// last pass's is the one left.
 void Atualizacao::Etapa_21() {
     const QString caminho = Pasta_Relatorios + plano.etapa_21 + QStringLiteral(".txt");
     const auto relatorio_colunas = [this, &caminho](int) {
@@ -123,22 +125,19 @@ void Atualizacao::Etapa_21() {
                              Aspas(u'%' + plano.etapa_21 + u'%') +
                              QStringLiteral(" order by TABLE_NAME"));
         colunas.Open();
-        platform::os::TextFile relatorio(caminho);
         for (; !colunas.Eof(); colunas.Next()) {
-            if (!relatorio.IsOpen())
-                relatorio.Rewrite();
             const QString tabela = colunas.FieldByName(QStringLiteral("TABLE_NAME")).AsString();
-            relatorio.WriteLine(tabela + QString(std::max<qsizetype>(0, 25 - tabela.size()), u'.') +
-                                colunas.FieldByName(QStringLiteral("COLUMN_NAME")).AsString());
-            relatorio.Flush();
+            platform::os::AppendAnsiLine(
+                caminho, tabela + QString(std::max<qsizetype>(0, 25 - tabela.size()), u'.') +
+                             colunas.FieldByName(QStringLiteral("COLUMN_NAME")).AsString());
         }
-        relatorio.Close();
     };
     Quadro_Etapa(21, relatorio_colunas, {0, 100, [this] { tela.ClearOptions(); }});
 }
 
 // Its own frame: one pass per romaneio, no total gauge. A report that cannot be created fails
-// the run through the run sequence; once created, it is removed again when the step fails.
+// the run through the run sequence. The new report replaces the old one only when complete; a
+// failed step leaves no report, not even an earlier run's.
 void Atualizacao::Etapa_22() {
     if (!plano.Ligada(22))
         return;
@@ -149,19 +148,14 @@ void Atualizacao::Etapa_22() {
     tela.ShowStep(Legenda_Etapa(22));
     const QString caminho = Pasta_Relatorios + QStringLiteral("Romaneio - ") +
                             tela.CompanyCaption() + QStringLiteral(".txt");
-    platform::os::TextFile relatorio(caminho);
-    relatorio.Rewrite();
+    platform::os::AnsiTextFile relatorio(caminho);
     try {
         Relatorio_Romaneios(tela, dados, relatorio);
     } catch (const platform::Exception& erro) {
         Registra_Falha(erro);
+        platform::os::RemoveFile(caminho);
     } catch (...) {
-        // What the run sequence handles in the step's place leaves no half report either.
-        relatorio.Close();
         platform::os::RemoveFile(caminho);
         throw;
     }
-    relatorio.Close();
-    if (Erro)
-        platform::os::RemoveFile(caminho);
 }

@@ -1,11 +1,11 @@
 #include "platform/Exception.h"
 #include "platform/Formats.h"
-#include "platform/os/TextFile.h"
-#include "tests/support/Pinned.h"
+#include "platform/os/AnsiText.h"
+#include "platform/os/Files.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/TemporaryDrives.h"
 
 #include <gtest/gtest.h>
-
-using platform::os::TextFile;
 
 TEST(Windows1252, LatinLettersTypographyAndWhatItLacks) {
     struct Case {
@@ -20,53 +20,20 @@ TEST(Windows1252, LatinLettersTypographyAndWhatItLacks) {
     }
 }
 
-TEST(TextFiles, LinesEndInCrLfAndRewriteEmptiesAppendAdds) {
+TEST(Files, RemoveOnlyWhatExistsAndNeverAFolder) {
     TemporaryDrives drives;
     const QString path = QStringLiteral("C:\\Relatório.txt");
-    TextFile file(path);
-    file.Rewrite();
-    file.WriteLine(QStringLiteral("Maçã"));
-    file.Flush();
-    EXPECT_EQ(drives.read(QStringLiteral("Relatório.txt")), QByteArray("Ma\xE7\xE3\r\n"));
-    file.WriteLine(QString());
-    file.Close();
-    EXPECT_EQ(drives.read(QStringLiteral("Relatório.txt")), QByteArray("Ma\xE7\xE3\r\n\r\n"));
-
-    file.Append();
-    file.WriteLine(QStringLiteral("fim"));
-    file.Close();
-    EXPECT_EQ(drives.read(QStringLiteral("Relatório.txt")),
-              QByteArray("Ma\xE7\xE3\r\n\r\nfim\r\n"));
-
-    file.Rewrite();
-    file.Close();
-    EXPECT_EQ(drives.read(QStringLiteral("Relatório.txt")), QByteArray());
+    EXPECT_FALSE(platform::os::FileExists(path));
+    platform::os::RemoveFile(path); // nothing there: nothing to do
+    platform::os::AppendAnsiLine(path, u"Maçã");
     EXPECT_TRUE(platform::os::FileExists(path));
     platform::os::RemoveFile(path);
     EXPECT_FALSE(platform::os::FileExists(path));
-    platform::os::RemoveFile(path); // nothing there: nothing to do
-}
 
-TEST(TextFiles, FailuresNameThePathAsGivenAndOnThisHost) {
-    TemporaryDrives drives;
-    TextFile missingFolder(QStringLiteral("C:\\Nao\\Existe\\x.txt"));
-    try {
-        missingFolder.Rewrite();
-        FAIL() << "a file in a missing folder was created";
-    } catch (const platform::Exception& error) {
-        EXPECT_EQ(error.message(),
-                  QStringLiteral("Cannot create file \"C:\\Nao\\Existe\\x.txt\" (") +
-                      drives.host(QStringLiteral("Nao/Existe/x.txt")) +
-                      QStringLiteral("): No such file or directory"));
-    }
-    TextFile notOpen(QStringLiteral("C:\\y.txt"));
-    EXPECT_THROW(notOpen.WriteLine(QStringLiteral("perdida")), platform::Exception);
-    EXPECT_FALSE(drives.exists(QStringLiteral("y.txt")));
-
-    drives.mkpath(QStringLiteral("pasta.txt")); // a folder where the file should be
-    TextFile folder(QStringLiteral("C:\\pasta.txt"));
-    EXPECT_THROW(folder.Append(), platform::Exception);
+    TemporaryDrives::mkpath(QStringLiteral("C:\\pasta.txt"));
     EXPECT_FALSE(platform::os::FileExists(QStringLiteral("C:\\pasta.txt")));
+    platform::os::RemoveFile(QStringLiteral("C:\\pasta.txt"));
+    EXPECT_TRUE(QFileInfo(TemporaryDrives::host(QStringLiteral("C:\\pasta.txt"))).isDir());
 }
 
 TEST(Formats, SeparatorsFollowTheLocale) {

@@ -1,11 +1,13 @@
-#include "tests/support/Pinned.h"
+#include "platform/os/Files.h"
+#include "tests/support/PinnedLocale.h"
 #include "tests/support/StepRun.h"
+#include "tests/support/TemporaryDrives.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString Pasta = QStringLiteral("OneDrive/Vindara/Atualizacao/");
+const QString Pasta = QStringLiteral("C:\\OneDrive\\Vindara\\Atualizacao\\");
 const QString Restauracao = QStringLiteral(
     "Restauração da base de dados necessária\r\nContate o suporte técnico para instruções");
 
@@ -13,7 +15,7 @@ class ReportSteps : public StepRun {
 protected:
     void SetUp() override {
         StepRun::SetUp();
-        drives.mkpath(Pasta);
+        TemporaryDrives::mkpath(Pasta);
     }
 
     PinnedLocale locale{"pt_BR"};
@@ -32,7 +34,7 @@ const QString TabelasDescricao = QStringLiteral(
 
 TEST_F(ReportSteps, ColumnUsageListsEachTablePaddedTo25AndRewritesTheReport) {
     db.schema.exec(TabelasDescricao);
-    QFile old(drives.host(Pasta + QStringLiteral("DESCRI.txt")));
+    QFile old(TemporaryDrives::host(Pasta + QStringLiteral("DESCRI.txt")));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write(QByteArray(500, 'x'));
     old.close();
@@ -40,7 +42,7 @@ TEST_F(ReportSteps, ColumnUsageListsEachTablePaddedTo25AndRewritesTheReport) {
     run(21);
     ASSERT_FALSE(erro) << num_err.toStdString();
 
-    EXPECT_EQ(drives.read(Pasta + QStringLiteral("DESCRI.txt")),
+    EXPECT_EQ(TemporaryDrives::read(Pasta + QStringLiteral("DESCRI.txt")),
               QByteArray("CONFIGURA\xC7\xC3O.............DESCRI\xC7\xC3O\r\n"
                          "HISTORICO_DE_DESCRICOES..DESCRICAO\r\n"
                          "HISTORICO_DE_DESCRICOES_XDESCRICAO\r\n"
@@ -59,13 +61,13 @@ TEST_F(ReportSteps, ColumnUsageListsEachTablePaddedTo25AndRewritesTheReport) {
 
 TEST_F(ReportSteps, ColumnUsageWithoutAMatchLeavesNoReport) {
     const QString report = Pasta + QStringLiteral("D'AGUA.txt");
-    QFile old(drives.host(report));
+    QFile old(TemporaryDrives::host(report));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.close();
     plano.etapa_21 = QStringLiteral("D'AGUA");
     run(21);
     ASSERT_FALSE(erro) << num_err.toStdString();
-    EXPECT_FALSE(drives.exists(report));
+    EXPECT_FALSE(platform::os::FileExists(report));
     EXPECT_TRUE(sent()[0].contains(QStringLiteral("like '%D''AGUA%'")));
 }
 
@@ -74,10 +76,9 @@ TEST_F(ReportSteps, ColumnUsageWithoutItsFolderFailsInPassOneNamingThePath) {
     plano.etapa_21 = QStringLiteral("PSO_LIQ");
     run(21);
     EXPECT_TRUE(erro);
-    EXPECT_EQ(num_err, QStringLiteral("1\r\n\r\nCannot create file "
-                                      "\"C:\\OneDrive\\Vindara\\Atualizacao\\PSO_LIQ.txt\" (") +
-                           bare.host(Pasta + QStringLiteral("PSO_LIQ.txt")) +
-                           QStringLiteral("): No such file or directory"));
+    EXPECT_EQ(num_err, QStringLiteral("1\r\n\r\nCannot open file "
+                                      "\"C:\\OneDrive\\Vindara\\Atualizacao\\PSO_LIQ.txt\". "
+                                      "No such file or directory"));
     EXPECT_EQ(view.messages.last().number, 265);
 }
 
@@ -118,7 +119,7 @@ TEST_F(ReportSteps, RomaneioStockListsOnlyWhatDiffersOnceRounded) {
     view.company = Empresa;
     run(22);
     ASSERT_FALSE(erro) << num_err.toStdString();
-    EXPECT_EQ(drives.read(Relatorio), RelatorioRomaneios);
+    EXPECT_EQ(TemporaryDrives::read(Relatorio), RelatorioRomaneios);
 
     const auto& entries = db.journal.entries();
     ASSERT_EQ(entries.size(), 1 + 2 * 5);
@@ -151,7 +152,8 @@ TEST_F(ReportSteps, RomaneioStockFollowsTheLocalesSeparators) {
     ASSERT_FALSE(erro) << num_err.toStdString();
     QByteArray expected = RelatorioRomaneios;
     expected.replace(',', '.').replace("02/03/26", "02.03.26").replace("05/03/26", "05.03.26");
-    EXPECT_EQ(drives.read(Pasta + QStringLiteral("Romaneio - E M P R E S A.txt")), expected);
+    EXPECT_EQ(TemporaryDrives::read(Pasta + QStringLiteral("Romaneio - E M P R E S A.txt")),
+              expected);
 }
 
 TEST_F(ReportSteps, RomaneioStockShowsGroupedProgressAndKeepsAnEmptyReport) {
@@ -162,13 +164,14 @@ TEST_F(ReportSteps, RomaneioStockShowsGroupedProgressAndKeepsAnEmptyReport) {
     ASSERT_FALSE(erro) << num_err.toStdString();
     EXPECT_EQ(view.notices.at(1000), QStringLiteral("1.000 de 1.001"));
     EXPECT_EQ(view.notices.at(1001), QStringLiteral("1.001 de 1.001"));
-    EXPECT_EQ(drives.read(Pasta + QStringLiteral("Romaneio - E M P R E S A.txt")), QByteArray());
+    EXPECT_EQ(TemporaryDrives::read(Pasta + QStringLiteral("Romaneio - E M P R E S A.txt")),
+              QByteArray());
 
     // No romaneio in the range: the report is still created, empty, and kept.
     ErpDatabase outOfRange;
     outOfRange.schema.exec(QStringLiteral(
         "insert into ROM (FIL_COD, NUM, ENT_DTA, QDE, ENT_QDE) values (1, 1, '01/01/2031', 1, 2)"));
-    QFile old(drives.host(Pasta + QStringLiteral("Romaneio - VAZIA.txt")));
+    QFile old(TemporaryDrives::host(Pasta + QStringLiteral("Romaneio - VAZIA.txt")));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("linha antiga\r\n");
     old.close();
@@ -176,7 +179,7 @@ TEST_F(ReportSteps, RomaneioStockShowsGroupedProgressAndKeepsAnEmptyReport) {
     v.company = QStringLiteral("VAZIA");
     run(22, outOfRange, v);
     ASSERT_FALSE(erro) << num_err.toStdString();
-    EXPECT_EQ(drives.read(Pasta + QStringLiteral("Romaneio - VAZIA.txt")), QByteArray());
+    EXPECT_EQ(TemporaryDrives::read(Pasta + QStringLiteral("Romaneio - VAZIA.txt")), QByteArray());
     EXPECT_EQ(v.partial.MaxValue(), 0);
     EXPECT_EQ(outOfRange.journal.entries().size(), 1);
 }
@@ -196,7 +199,7 @@ TEST_F(ReportSteps, RomaneioStockFailingAfterSomeRowsLeavesNoReport) {
     EXPECT_TRUE(erro);
     EXPECT_TRUE(num_err.startsWith(QStringLiteral("4\r\n\r\n"))) << num_err.toStdString();
     EXPECT_TRUE(num_err.contains(QStringLiteral("division by zero")));
-    EXPECT_FALSE(drives.exists(Relatorio));
+    EXPECT_FALSE(platform::os::FileExists(Relatorio));
     EXPECT_EQ(sent().last(),
               QStringLiteral("select sum(QDE) as QDE, sum(PSO_LIQ) as PSO_LIQ, sum(PSO_BRU) as "
                              "PSO_BRU from   ROM_BXA where  ROM_NUM = 13"));
@@ -212,9 +215,8 @@ TEST_F(ReportSteps, RomaneioStockWithoutItsFolderFailsTheRunNamingThePath) {
     EXPECT_TRUE(erro);
     const QString message =
         QStringLiteral("Cannot create file "
-                       "\"C:\\OneDrive\\Vindara\\Atualizacao\\Romaneio - E M P R E S A.txt\" (") +
-        bare.host(Pasta + QStringLiteral("Romaneio - E M P R E S A.txt")) +
-        QStringLiteral("): No such file or directory");
+                       "\"C:\\OneDrive\\Vindara\\Atualizacao\\Romaneio - E M P R E S A.txt\". "
+                       "No such file or directory");
     EXPECT_EQ(num_err, QStringLiteral("\r\n") + message);
     EXPECT_TRUE(sent().isEmpty());
     ASSERT_EQ(view.messages.size(), 1);
