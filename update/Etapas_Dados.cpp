@@ -24,7 +24,8 @@ const std::array<QString, 7> Correcoes{
                    "QDE*(ENT_PSO_LIQ/NULLIF(ENT_QDE, 0))) or (PSO_BRU <> "
                    "QDE*(ENT_PSO_BRU/NULLIF(ENT_QDE, 0))))"),
     QStringLiteral(
-        "UPDATE ( SELECT bxa.PSO_LIQ AS old_PSO_LIQ, bxa.PSO_BRU AS old_PSO_BRU, bxa.QDE, pdt.PSO_LIQ "
+        "UPDATE ( SELECT bxa.PSO_LIQ AS old_PSO_LIQ, bxa.PSO_BRU AS old_PSO_BRU, bxa.QDE, "
+        "pdt.PSO_LIQ "
         "AS PDT_PSO_LIQ, pdt.PSO_AGR AS PDT_PSO_AGR FROM PDT_PED_ITE_BXA bxa JOIN PDT pdt ON "
         "pdt.FIL_COD = bxa.FIL_COD AND pdt.COD = bxa.PDT_COD WHERE (pdt.PSO_LIQ IS NULL AND "
         "bxa.PSO_LIQ <> bxa.QDE) OR (pdt.PSO_LIQ IS NOT NULL AND bxa.PSO_LIQ <> bxa.QDE * "
@@ -72,13 +73,12 @@ void Atualizacao::Etapa_09() {
                 return Aspas(saldo.FieldByName(QLatin1String(nome)).AsString());
             };
             atualiza.SQL().Clear();
-            atualiza.SQL().Add(QStringLiteral("update ROM set    QDE     = ") + campo("QDE_SDO") +
-                               QStringLiteral(", ") + QStringLiteral("       PSO_LIQ = ") +
-                               campo("PSO_LIQ_SDO") + QStringLiteral(", ") +
-                               QStringLiteral("       PSO_BRU = ") + campo("PSO_BRU_SDO") +
-                               QStringLiteral("where  FIL_COD = ") + campo("FIL_COD") +
-                               QStringLiteral(" and ") + QStringLiteral("       NUM     = ") +
-                               campo("NUM"));
+            atualiza.SQL().Add(
+                QStringLiteral("update ROM set    QDE     = ") + campo("QDE_SDO") +
+                QStringLiteral(", ") + QStringLiteral("       PSO_LIQ = ") + campo("PSO_LIQ_SDO") +
+                QStringLiteral(", ") + QStringLiteral("       PSO_BRU = ") + campo("PSO_BRU_SDO") +
+                QStringLiteral("where  FIL_COD = ") + campo("FIL_COD") + QStringLiteral(" and ") +
+                QStringLiteral("       NUM     = ") + campo("NUM"));
             atualiza.ExecSQL();
         }
     });

@@ -57,19 +57,17 @@ void Atualizacao::Etapa_14() {
 }
 
 // Each entry whose name holds the fragment is renamed to its name up to the first character of the
-// marker, followed by the new ending; the ending alone when the marker is absent. A new name that would
-// leave the folder is not used. Failures are not reported.
+// marker, followed by the new ending; the ending alone when the marker is absent. A new name that
+// would leave the folder is not used. Failures are not reported.
 void Atualizacao::Etapa_15() {
     Quadro_Etapa(15, [this](int passo) {
         if (Maq_Sup)
             return;
         plano.etapa_15.Para_O_Passo(passo, [](const Renomeia_Arquivo_Item& item) {
-            const QString mascara =
-                item.pasta + u'*' + item.fragmento + u'*';
+            const QString mascara = item.pasta + u'*' + item.fragmento + u'*';
             for (const auto& achado : platform::os::FindFiles(mascara)) {
-                const qsizetype fim_marcador = item.marcador.isEmpty()
-                                                   ? 0
-                                                   : achado.name.indexOf(item.marcador) + 1;
+                const qsizetype fim_marcador =
+                    item.marcador.isEmpty() ? 0 : achado.name.indexOf(item.marcador) + 1;
                 const QString novo = achado.name.left(fim_marcador) + item.final_novo;
                 if (novo.isEmpty() || novo == QLatin1String(".") || novo == QLatin1String("..") ||
                     novo.contains(u'\\') || novo.contains(u'/'))
@@ -87,12 +85,12 @@ void Atualizacao::Etapa_16() {
         plano.etapa_16.Para_O_Passo(passo, [this](const Substitui_Texto_Item& item) {
             auto& linhas = dados.fdqry_Funcao;
             linhas.SQL().Clear();
-            linhas.SQL().Add(QStringLiteral("select ") + item.chave + QStringLiteral(", ") +
-                             item.campo + QStringLiteral(" from ") + item.tabela +
-                             QStringLiteral(" where ") + item.condicao_selecao +
-                             QStringLiteral(" and upper(") + item.campo + QStringLiteral(") like ") +
-                             Aspas(u'%' + QLocale().toUpper(item.busca) + u'%') +
-                             QStringLiteral(" order by ") + item.chave);
+            linhas.SQL().Add(
+                QStringLiteral("select ") + item.chave + QStringLiteral(", ") + item.campo +
+                QStringLiteral(" from ") + item.tabela + QStringLiteral(" where ") +
+                item.condicao_selecao + QStringLiteral(" and upper(") + item.campo +
+                QStringLiteral(") like ") + Aspas(u'%' + QLocale().toUpper(item.busca) + u'%') +
+                QStringLiteral(" order by ") + item.chave);
             linhas.Open();
             QStringList colunas_chave = item.chave.split(u',');
             for (QString& coluna : colunas_chave)

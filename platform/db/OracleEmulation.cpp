@@ -118,9 +118,9 @@ QRegularExpression pattern(const char* text) {
 }
 
 // Each match of a pattern outside quoted literals, replaced by what the callback makes of it.
-QString replaceOutsideLiterals(
-    const QString& text, const QRegularExpression& re,
-    const std::function<QString(const QRegularExpressionMatch&)>& replacement) {
+QString
+replaceOutsideLiterals(const QString& text, const QRegularExpression& re,
+                       const std::function<QString(const QRegularExpressionMatch&)>& replacement) {
     QStringList pieces = text.split(u'\'');
     for (qsizetype i = 0; i < pieces.size(); i += 2) {
         QString& piece = pieces[i];
@@ -149,7 +149,8 @@ QString mapTypes(const QString& ddl) {
         if (name == QLatin1String("NUMBER")) {
             size.replace(QLatin1String("*"), QLatin1String("38"));
             size.remove(u' ');
-            return size.isEmpty() ? QStringLiteral("numeric") : QStringLiteral("numeric(%1)").arg(size);
+            return size.isEmpty() ? QStringLiteral("numeric")
+                                  : QStringLiteral("numeric(%1)").arg(size);
         }
         size.remove(pattern(R"(\s+(CHAR|BYTE)$)"));
         return size.isEmpty() ? QStringLiteral("varchar")
@@ -233,10 +234,10 @@ std::optional<QString> rewriteJoinViewUpdate(const QString& statement) {
     const bool firstUpdated = target.compare(m.captured(3), Qt::CaseInsensitive) == 0;
     if (unknown || (!firstUpdated && target.compare(m.captured(5), Qt::CaseInsensitive) != 0))
         return std::nullopt;
-    const QString updated = firstUpdated ? m.captured(2) + u' ' + m.captured(3)
-                                         : m.captured(4) + u' ' + m.captured(5);
-    const QString other = firstUpdated ? m.captured(4) + u' ' + m.captured(5)
-                                       : m.captured(2) + u' ' + m.captured(3);
+    const QString updated =
+        firstUpdated ? m.captured(2) + u' ' + m.captured(3) : m.captured(4) + u' ' + m.captured(5);
+    const QString other =
+        firstUpdated ? m.captured(4) + u' ' + m.captured(5) : m.captured(2) + u' ' + m.captured(3);
     return QStringLiteral("UPDATE %1 SET %2 FROM %3 WHERE %4 AND (%5)")
         .arg(updated, assignments.join(QStringLiteral(", ")), other, m.captured(6),
              m.captured(7).trimmed());

@@ -5,9 +5,9 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QWindow>
 
 #ifdef Q_OS_WIN

@@ -1,8 +1,8 @@
 #include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
-#include "update/Identidade.h"
 #include "platform/os/System.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "update/Identidade.h"
 #include "update/Mnt.h"
 
 #include <QSignalSpy>
@@ -31,6 +31,9 @@ void press(Tfrm_Mnt& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::
     QTest::keyClick(target, key, modifiers);
 }
 
+// The window's own behaviour needs no step, nor a database.
+const Plano_Atualizacao Todas_Desligadas{};
+
 class UpdateWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -41,7 +44,7 @@ protected:
     }
     void TearDown() override { Reinicia_Identidade(); }
 
-    std::unique_ptr<Tfrm_Mnt> open(const Plano_Atualizacao& plano = Plano_Distribuido()) {
+    std::unique_ptr<Tfrm_Mnt> open(const Plano_Atualizacao& plano = Todas_Desligadas) {
         auto window = std::make_unique<Tfrm_Mnt>(dados, plano);
         window->show();
         window->activateWindow();
