@@ -1,7 +1,4 @@
-#include "base/Estado_Inicio.h"
-#include "tests/support/ErpFixture.h"
-#include "tests/support/RecordingView.h"
-#include "update/Atualizacao.h"
+#include "tests/support/StepTest.h"
 
 #include <gtest/gtest.h>
 
@@ -28,35 +25,19 @@ QString romaneio(int fil, int num, const char* qde, const char* liq, const char*
         .arg(qde, liq, bru, entQde, entLiq, entBru);
 }
 
-class DataStep : public ::testing::Test {
+class DataStep : public StepTest {
 protected:
     void SetUp() override {
-        Reinicia_Estado_Inicio();
-        Reinicia_Estado_Atualizacao();
+        StepTest::SetUp();
         plano.Liga(9);
     }
 
-    void run() {
-        db.journal.clear();
-        Atualizacao atualizacao(view, db.dados, plano);
-        atualizacao.Executa();
-        erro = atualizacao.Erro;
-        num_err = atualizacao.Num_Err;
-    }
-
-    QString scalar(const QString& select) const { return db.schema.scalar(select); }
     QString romaneioRow(int fil, int num) const {
         return scalar(QStringLiteral("select concat_ws(' ', QDE, PSO_LIQ, PSO_BRU) from ROM where "
                                      "FIL_COD = %1 and NUM = %2")
                           .arg(fil)
                           .arg(num));
     }
-
-    ErpDatabase db;
-    Plano_Atualizacao plano;
-    RecordingView view;
-    bool erro = false;
-    QString num_err;
 };
 
 } // namespace
@@ -93,7 +74,7 @@ TEST_F(DataStep, CorrectsRomaneiosFromTheirEntriesAndWriteOffs) {
         "insert into ETQ (FIL_COD, NUM, QDE, PSO) values (1, 1, null, 5);"
         "insert into ETQ (FIL_COD, NUM, QDE, PSO) values (1, 2, 0, 3.5);"
         "insert into ETQ (FIL_COD, NUM, QDE, PSO) values (1, 3, 2, 36)");
-    run();
+    run(9);
     ASSERT_FALSE(erro) << num_err.toStdString();
 
     const auto& entries = db.journal.entries();
@@ -164,7 +145,7 @@ TEST_F(DataStep, TicketOrderWriteOffsTakeTheProductsUnitWeights) {
                     .arg(i)
                     .arg(cases[i].pdt)
                     .arg(cases[i].qde, cases[i].liq, cases[i].bru));
-    run();
+    run(9);
     ASSERT_FALSE(erro) << num_err.toStdString();
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
         EXPECT_EQ(scalar(QStringLiteral("select concat_ws(' ', PSO_LIQ, PSO_BRU) from "
@@ -176,7 +157,7 @@ TEST_F(DataStep, TicketOrderWriteOffsTakeTheProductsUnitWeights) {
 
 TEST_F(DataStep, WorksInPassFiftyOnlyAndWithoutBalanceRowsUpdatesNoRomaneio) {
     db.load(romaneio(1, 10, "60", "1080", "1152", "100", "1800", "1920"));
-    run();
+    run(9);
     ASSERT_FALSE(erro) << num_err.toStdString();
     EXPECT_EQ(db.journal.entries().size(), 8);
     EXPECT_EQ(view.processed, 100);

@@ -1,8 +1,5 @@
-#include "base/Estado_Inicio.h"
 #include "platform/os/System.h"
-#include "tests/support/ErpFixture.h"
-#include "tests/support/RecordingView.h"
-#include "update/Atualizacao.h"
+#include "tests/support/StepTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,37 +9,13 @@
 
 namespace {
 
-class ObjectSteps : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Reinicia_Estado_Inicio();
-        Reinicia_Estado_Atualizacao();
-        db.journal.clear();
-    }
-
-    void run(int etapa) {
-        plano.Liga(etapa);
-        Atualizacao atualizacao(view, db.dados, plano);
-        atualizacao.Executa();
-        erro = atualizacao.Erro;
-        num_err = atualizacao.Num_Err;
-    }
-
-    QString scalar(const QString& select) const { return db.schema.scalar(select); }
-    QStringList sent() const { return db.journal.statements(); }
-
-    ErpDatabase db;
-    Plano_Atualizacao plano;
-    RecordingView view;
-    bool erro = false;
-    QString num_err;
-};
+using ObjectSteps = StepTest;
 
 // C:\ of the steps' paths, in a temporary folder.
-class FileSteps : public ObjectSteps {
+class FileSteps : public StepTest {
 protected:
     void SetUp() override {
-        ObjectSteps::SetUp();
+        StepTest::SetUp();
         ASSERT_TRUE(drives.isValid());
         previousRoot = platform::os::DriveRoot();
         platform::os::SetDriveRoot(drives.path());
@@ -65,8 +38,25 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     QStringList entries(const QString& folder) const {
-        return QDir(drives.path() + "/c/" + folder)
-            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        QStringList names =
+            QDir(drives.path() + "/c/" + folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        names.sort(Qt::CaseInsensitive);
+        return names;
+    }
+    static QStringList sorted(QStringList names) {
+        names.sort(Qt::CaseInsensitive);
+        return names;
+    }
+
+    // Runs a file step on a fresh C:\Dados: it succeeds, and C:\Fora beside it stays as it was.
+    void runOnFreshFolder(const Plano_Atualizacao& p) {
+        prepare();
+        RecordingView v;
+        Atualizacao atualizacao(v, db.dados, p);
+        atualizacao.Executa();
+        EXPECT_FALSE(atualizacao.Erro);
+        EXPECT_EQ(v.messages.last().number, 261);
+        EXPECT_EQ(entries("Fora"), QStringList{"a.tmp"});
     }
 
     QTemporaryDir drives;
@@ -147,20 +137,10 @@ TEST_F(FileSteps, DeleteFileRemovesEachMatchOfTheMaskAndNothingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask);
-        prepare();
         Plano_Atualizacao p;
         p.Liga(14).etapa_14.Em_Todos(c.mask);
-        RecordingView v;
-        Atualizacao atualizacao(v, db.dados, p);
-        atualizacao.Executa();
-        EXPECT_FALSE(atualizacao.Erro);
-        QStringList left = entries("Dados");
-        left.sort(Qt::CaseInsensitive);
-        QStringList expected = c.left;
-        expected.sort(Qt::CaseInsensitive);
-        EXPECT_EQ(left, expected);
-        EXPECT_EQ(entries("Fora"), QStringList{"a.tmp"});
-        EXPECT_EQ(v.messages.last().number, 261);
+        runOnFreshFolder(p);
+        EXPECT_EQ(entries("Dados"), sorted(c.left));
     }
 }
 
@@ -180,19 +160,10 @@ TEST_F(FileSteps, RenameFileKeepsTheNameUpToTheMarker) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ending);
-        prepare();
         Plano_Atualizacao p;
         p.Liga(15).etapa_15.No_Passo(1, {"C:\\Dados\\", "REL", c.marker, c.ending});
-        RecordingView v;
-        Atualizacao atualizacao(v, db.dados, p);
-        atualizacao.Executa();
-        EXPECT_FALSE(atualizacao.Erro);
-        QStringList left = entries("Dados");
-        left.sort(Qt::CaseInsensitive);
-        QStringList expected = c.left;
-        expected.sort(Qt::CaseInsensitive);
-        EXPECT_EQ(left, expected);
-        EXPECT_EQ(entries("Fora"), QStringList{"a.tmp"});
+        runOnFreshFolder(p);
+        EXPECT_EQ(entries("Dados"), sorted(c.left));
     }
 }
 
