@@ -146,22 +146,25 @@ TEST_F(FileSteps, DeleteFileRemovesEachMatchOfTheMaskAndNothingElse) {
 
 TEST_F(FileSteps, RenameFileKeepsTheNameUpToTheMarker) {
     struct Case {
-        const char* marker;
+        const char* folder;
         const char* ending;
         QStringList left;
     };
+    const QStringList untouched{"REL_2023_jan.txt", "Sub.tmp", "a.tmp", "B.TMP",
+                                "manter.txt",       "xREL.csv"};
     const Case cases[] = {
         // "_2" at 4 in REL_2023_jan.txt, absent from xREL.csv
-        {"_2", "novo.txt", {"REL_novo.txt", "Sub.tmp", "a.tmp", "B.TMP", "manter.txt", "novo.txt"}},
+        {"C:\\Dados\\",
+         "novo.txt",
+         {"REL_novo.txt", "Sub.tmp", "a.tmp", "B.TMP", "manter.txt", "novo.txt"}},
         // a new name that would leave the folder is not used
-        {"_2",
-         "..\\Fora\\x.txt",
-         {"REL_2023_jan.txt", "Sub.tmp", "a.tmp", "B.TMP", "manter.txt", "xREL.csv"}},
+        {"C:\\Dados\\", "..\\Fora\\x.txt", untouched},
+        {"C:\\Nao_Existe\\", "novo.txt", untouched},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ending);
         Plano_Atualizacao p;
-        p.Liga(15).etapa_15.No_Passo(1, {"C:\\Dados\\", "REL", c.marker, c.ending});
+        p.Liga(15).etapa_15.No_Passo(1, {c.folder, "REL", "_2", c.ending});
         runOnFreshFolder(p);
         EXPECT_EQ(entries("Dados"), sorted(c.left));
     }
