@@ -1,10 +1,9 @@
-#include "platform/os/System.h"
 #include "tests/support/StepTest.h"
+#include "tests/support/TemporaryDrives.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,30 +15,25 @@ class FileSteps : public StepTest {
 protected:
     void SetUp() override {
         StepTest::SetUp();
-        ASSERT_TRUE(drives.isValid());
-        previousRoot = platform::os::DriveRoot();
-        platform::os::SetDriveRoot(drives.path());
         prepare();
     }
-    void TearDown() override { platform::os::SetDriveRoot(previousRoot); }
 
     // A fresh C:\Dados with files and a folder, and C:\Fora beside it.
     void prepare() {
-        ASSERT_TRUE(QDir(drives.path() + "/c").removeRecursively());
-        ASSERT_TRUE(QDir(drives.path()).mkpath("c/Dados/Sub.tmp"));
-        ASSERT_TRUE(QDir(drives.path()).mkpath("c/Fora"));
+        ASSERT_TRUE(QDir(c).removeRecursively());
+        ASSERT_TRUE(QDir(c).mkpath("Dados/Sub.tmp"));
+        ASSERT_TRUE(QDir(c).mkpath("Fora"));
         for (const char* name : {"Dados/a.tmp", "Dados/B.TMP", "Dados/manter.txt",
                                  "Dados/REL_2023_jan.txt", "Dados/xREL.csv", "Fora/a.tmp"})
             touch(name);
     }
 
     void touch(const QString& name) {
-        QFile file(drives.path() + "/c/" + name);
+        QFile file(c + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     QStringList entries(const QString& folder) const {
-        QStringList names =
-            QDir(drives.path() + "/c/" + folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QStringList names = QDir(c + folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         names.sort(Qt::CaseInsensitive);
         return names;
     }
@@ -59,8 +53,8 @@ protected:
         EXPECT_EQ(entries("Fora"), QStringList{"a.tmp"});
     }
 
-    QTemporaryDir drives;
-    QString previousRoot;
+    TemporaryDrives drives;
+    const QString c = TemporaryDrives::host("C:\\");
 };
 
 } // namespace
