@@ -6,15 +6,23 @@
 #include "platform/Exception.h"
 #include "platform/Formats.h"
 #include "platform/os/AnsiText.h"
-#include "platform/os/Files.h"
+#include "platform/os/System.h"
 #include "update/Atualizacao.h"
 
+#include <QFileInfo>
 #include <cmath>
 
 namespace {
 
 // The folder is not created here: a missing folder fails the step and names the path.
 const QString Pasta_Relatorios = QStringLiteral("C:\\OneDrive\\Vindara\\Atualizacao\\");
+
+// An old report that stayed would pass for the new one: a report that cannot go is a failure.
+void Apaga_Relatorio(const QString& caminho) {
+    if (QFileInfo::exists(platform::os::MapDrivePath(caminho)) &&
+        !platform::os::RemoveFile(caminho))
+        throw platform::Exception(QStringLiteral("Cannot delete file \"%1\".").arg(caminho));
+}
 
 // Weights count to the gram, halves going to the even gram (the default rounding mode).
 double Arredonda(double peso) {
@@ -118,7 +126,7 @@ void Relatorio_Romaneios(UpdateView& tela, Tdm& dados, platform::os::AnsiTextFil
 void Atualizacao::Etapa_21() {
     const QString caminho = Pasta_Relatorios + plano.etapa_21 + QStringLiteral(".txt");
     const auto relatorio_colunas = [this, &caminho](int) {
-        platform::os::RemoveFile(caminho);
+        Apaga_Relatorio(caminho);
         auto& colunas = dados.fdqry_Temp;
         Comando(colunas, QStringLiteral("select TABLE_NAME, COLUMN_NAME from USER_TAB_COLUMNS "
                                         "where COLUMN_NAME like ") +
@@ -153,9 +161,9 @@ void Atualizacao::Etapa_22() {
         Relatorio_Romaneios(tela, dados, relatorio);
     } catch (const platform::Exception& erro) {
         Registra_Falha(erro);
-        platform::os::RemoveFile(caminho);
+        Apaga_Relatorio(caminho);
     } catch (...) {
-        platform::os::RemoveFile(caminho);
+        Apaga_Relatorio(caminho);
         throw;
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/db/Query.h"
 
+#include "platform/db/Busy.h"
 #include "platform/db/DatabaseError.h"
 
 #include <QSqlError>
@@ -78,6 +79,7 @@ QSqlQuery& Query::run() {
     // complete on the client.
     cursor->setForwardOnly(mode_ == FetchMode::All);
     cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const BusyScope busy;
     if (!cursor->exec(connection_.Translate(statement))) {
         const QSqlError error = cursor->lastError();
         const QString text = error.databaseText().trimmed();

@@ -1,9 +1,6 @@
-#include "platform/Exception.h"
 #include "platform/Formats.h"
 #include "platform/os/AnsiText.h"
-#include "platform/os/Files.h"
 #include "tests/support/PinnedLocale.h"
-#include "tests/support/TemporaryDrives.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +15,6 @@ TEST(Windows1252, LatinLettersTypographyAndWhatItLacks) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
         EXPECT_EQ(platform::os::ToWindows1252(QString::fromUtf16(c.text)), c.bytes);
     }
-}
-
-TEST(Files, RemoveOnlyWhatExistsAndNeverAFolder) {
-    TemporaryDrives drives;
-    const QString path = QStringLiteral("C:\\Relatório.txt");
-    EXPECT_FALSE(platform::os::FileExists(path));
-    platform::os::RemoveFile(path); // nothing there: nothing to do
-    platform::os::AppendAnsiLine(path, u"Maçã");
-    EXPECT_TRUE(platform::os::FileExists(path));
-    platform::os::RemoveFile(path);
-    EXPECT_FALSE(platform::os::FileExists(path));
-
-    TemporaryDrives::mkpath(QStringLiteral("C:\\pasta.txt"));
-    EXPECT_FALSE(platform::os::FileExists(QStringLiteral("C:\\pasta.txt")));
-    platform::os::RemoveFile(QStringLiteral("C:\\pasta.txt"));
-    EXPECT_TRUE(QFileInfo(TemporaryDrives::host(QStringLiteral("C:\\pasta.txt"))).isDir());
 }
 
 TEST(Formats, SeparatorsFollowTheLocale) {

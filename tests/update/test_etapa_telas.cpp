@@ -1,4 +1,4 @@
-#include "tests/support/StepRun.h"
+#include "tests/support/StepTest.h"
 #include "update/Catalogo_Telas.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +24,10 @@ const QString Instalacao = QStringLiteral(
 
 const QString GrantsOfTheClerk = QStringLiteral("1/CAIXA/1,1/CAIXA/2,2/CAIXA/999");
 
-class ScreenCatalogueStep : public StepRun {
+class ScreenCatalogueStep : public StepTest {
 protected:
     void SetUp() override {
-        StepRun::SetUp();
+        StepTest::SetUp();
         db.load(Instalacao);
     }
 

@@ -1,4 +1,4 @@
-#include "tests/support/StepRun.h"
+#include "tests/support/StepTest.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -13,15 +13,12 @@ const QString Dados = QStringLiteral(
     "insert into PDT (FIL_COD, COD, NME, PSO_LIQ) values (1, 7, 'Maçã Gala', 18.125);"
     "insert into PDT (FIL_COD, COD, NME, PSO_LIQ) values (1, 8, 'Pera Williams', null)");
 
-class StructureSteps : public StepRun {
+class StructureSteps : public StepTest {
 protected:
     void SetUp() override {
-        StepRun::SetUp();
+        StepTest::SetUp();
         db.load(Dados);
-        db.journal.clear();
     }
-
-    std::uint16_t lastMessage() const { return view.messages.last().number; }
 };
 
 } // namespace

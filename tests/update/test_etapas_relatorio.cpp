@@ -1,8 +1,8 @@
-#include "platform/os/Files.h"
 #include "tests/support/PinnedLocale.h"
-#include "tests/support/StepRun.h"
+#include "tests/support/StepTest.h"
 #include "tests/support/TemporaryDrives.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,10 +11,14 @@ const QString Pasta = QStringLiteral("C:\\OneDrive\\Vindara\\Atualizacao\\");
 const QString Restauracao = QStringLiteral(
     "Restauração da base de dados necessária\r\nContate o suporte técnico para instruções");
 
-class ReportSteps : public StepRun {
+bool exists(const QString& path) {
+    return QFileInfo::exists(TemporaryDrives::host(path));
+}
+
+class ReportSteps : public StepTest {
 protected:
     void SetUp() override {
-        StepRun::SetUp();
+        StepTest::SetUp();
         TemporaryDrives::mkpath(Pasta);
     }
 
@@ -67,7 +71,7 @@ TEST_F(ReportSteps, ColumnUsageWithoutAMatchLeavesNoReport) {
     plano.etapa_21 = QStringLiteral("D'AGUA");
     run(21);
     ASSERT_FALSE(erro) << num_err.toStdString();
-    EXPECT_FALSE(platform::os::FileExists(report));
+    EXPECT_FALSE(exists(report));
     EXPECT_TRUE(sent()[0].contains(QStringLiteral("like '%D''AGUA%'")));
 }
 
@@ -199,7 +203,7 @@ TEST_F(ReportSteps, RomaneioStockFailingAfterSomeRowsLeavesNoReport) {
     EXPECT_TRUE(erro);
     EXPECT_TRUE(num_err.startsWith(QStringLiteral("4\r\n\r\n"))) << num_err.toStdString();
     EXPECT_TRUE(num_err.contains(QStringLiteral("division by zero")));
-    EXPECT_FALSE(platform::os::FileExists(Relatorio));
+    EXPECT_FALSE(exists(Relatorio));
     EXPECT_EQ(sent().last(),
               QStringLiteral("select sum(QDE) as QDE, sum(PSO_LIQ) as PSO_LIQ, sum(PSO_BRU) as "
                              "PSO_BRU from   ROM_BXA where  ROM_NUM = 13"));
