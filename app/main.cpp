@@ -17,6 +17,12 @@ int main(int argc, char* argv[]) {
     // Tests and the sample installation name their database here; production uses Oracle.
     if (const QString conexao = qEnvironmentVariable("MANUTENCAO_CONEXAO"); !conexao.isEmpty())
         ambiente.conexao = platform::db::ParseParams(conexao);
+    // The sample installation shows its logins with the stored option "Testa usuários logados"
+    // ticked; a disconnect ends only processes of the program named here.
+    if (qEnvironmentVariable("MANUTENCAO_TESTA_USUARIOS_LOGADOS") == QLatin1String("1"))
+        ambiente.plano = &Plano_Testa_Usuarios_Logados();
+    if (const QString cliente = qEnvironmentVariable("MANUTENCAO_CLIENTE_ERP"); !cliente.isEmpty())
+        ambiente.encerra_processo = platform::os::SystemProcessTreeEnder(cliente);
     if (const QString raiz = qEnvironmentVariable("MANUTENCAO_DRIVES"); !raiz.isEmpty())
         platform::os::SetDriveRoot(raiz);
     return Manutencao(ambiente);
