@@ -25,12 +25,12 @@ QBoxLayout* painel(QFrame* externo, const QString& nome, int borda) {
     externo->setObjectName(nome);
     externo->setFrameStyle(QFrame::Panel | QFrame::Raised);
     auto* moldura = new QVBoxLayout(externo);
-    moldura->setContentsMargins(borda + 1, borda + 1, borda + 1, borda + 1);
+    moldura->setContentsMargins(borda, borda, borda, borda);
     auto* interno = new QFrame(externo);
     interno->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     moldura->addWidget(interno);
     auto* conteudo = new QHBoxLayout(interno);
-    conteudo->setContentsMargins(1, 1, 1, 1);
+    conteudo->setContentsMargins(0, 0, 0, 0);
     conteudo->setSpacing(0);
     return conteudo;
 }

@@ -14,6 +14,9 @@ void DataSource::Reopen() {
     try {
         query_.Close();
         query_.Open();
+        // Every column must be there, rows or none.
+        for (const GridColumn& column : columns_)
+            query_.FieldByName(column.field);
         while (!query_.Eof()) {
             Row row;
             for (const GridColumn& column : columns_) {
