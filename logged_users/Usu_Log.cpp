@@ -35,19 +35,17 @@ QBoxLayout* painel(QFrame* externo, const QString& nome, int borda) {
     return conteudo;
 }
 
-// A flat button with a picture, a hand cursor and a hint: the short part before the bar as its
-// tool tip, the rest for the status line.
-QToolButton* botao(QWidget* pai, const QString& nome, const QString& legenda,
-                   QStyle::StandardPixmap figura, const QString& dica) {
-    auto* botao = new QToolButton(pai);
+// A flat button with a picture 20 pixels from its caption, a hand cursor and a hint: the short
+// part before the bar as its tool tip, the rest for the status line.
+platform::ui::SpeedButton* botao(QWidget* pai, const QString& nome, const QString& legenda,
+                                 QStyle::StandardPixmap figura, const QString& dica) {
+    auto* botao = new platform::ui::SpeedButton(pai);
     botao->setObjectName(nome);
     botao->setText(legenda);
     botao->setIcon(pai->style()->standardIcon(figura));
     botao->setIconSize({24, 24});
-    botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    botao->setAutoRaise(true);
+    botao->SetSpacing(20);
     botao->setCursor(Qt::PointingHandCursor);
-    botao->setFocusPolicy(Qt::NoFocus);
     botao->setToolTip(dica.section(u'|', 0, 0).trimmed());
     botao->setStatusTip(dica.section(u'|', 1).trimmed());
     botao->setFixedHeight(50);
@@ -142,9 +140,9 @@ void Tfrm_Usu_Log::buildComponents() {
     sair->addWidget(spdbtn_Desconectar);
     janela->addWidget(pnl_Sair);
 
-    connect(spdbtn_Atualizar, &QToolButton::clicked, this,
+    connect(spdbtn_Atualizar, &QAbstractButton::clicked, this,
             [this] { relatando([this] { spdbtn_AtualizarClick(); }); });
-    connect(spdbtn_Desconectar, &QToolButton::clicked, this,
+    connect(spdbtn_Desconectar, &QAbstractButton::clicked, this,
             [this] { relatando([this] { spdbtn_DesconectarClick(); }); });
 }
 

@@ -2,12 +2,12 @@
 
 #include "platform/db/Query.h"
 #include "platform/os/Process.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/KeyPreview.h"
 
 #include <QDialog>
 #include <QFrame>
-#include <QToolButton>
 
 class Tdm;
 
@@ -27,8 +27,8 @@ public:
     platform::ui::DataSource* dtsrc_Dis;
     platform::ui::DataGrid* dbgrd;
     QFrame* pnl_Sair;
-    QToolButton* spdbtn_Desconectar;
-    QToolButton* spdbtn_Atualizar;
+    platform::ui::SpeedButton* spdbtn_Desconectar;
+    platform::ui::SpeedButton* spdbtn_Atualizar;
 
     bool Fechou_Tela = false; // the user closed the window
 

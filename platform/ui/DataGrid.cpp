@@ -80,18 +80,19 @@ public:
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        // The section leaves the painter clipped to nothing.
+        painter->save();
         QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
         if (logicalIndex != grid_.currentIndex().row())
             return;
         const QPointF centre = QRectF(rect).center();
         const QPointF triangle[] = {centre + QPointF(-2, -4), centre + QPointF(-2, 4),
                                     centre + QPointF(2, 0)};
-        painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
         painter->setBrush(palette().color(QPalette::WindowText));
         painter->drawPolygon(triangle, 3);
-        painter->restore();
     }
 
 private:

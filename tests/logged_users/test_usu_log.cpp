@@ -86,7 +86,7 @@ TEST_F(LoggedUsersWindow, ShowsItsComponentsAsDesigned) {
     EXPECT_EQ(window->dbgrd->width(), 489 - 2 * 3); // two bevels and a border of 1 each side
 
     struct Button {
-        QToolButton* button;
+        platform::ui::SpeedButton* button;
         const char* caption;
         const char* tip;
     };
@@ -96,6 +96,8 @@ TEST_F(LoggedUsersWindow, ShowsItsComponentsAsDesigned) {
         EXPECT_EQ(button->text(), QString::fromUtf8(caption));
         EXPECT_EQ(button->toolTip(), QString::fromUtf8(tip));
         EXPECT_TRUE(button->autoRaise());
+        EXPECT_EQ(button->Spacing(), 20);
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
         EXPECT_EQ(button->height(), 50);
         EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
     }
@@ -117,7 +119,19 @@ TEST_F(LoggedUsersWindow, ShowsItsComponentsAsDesigned) {
     EXPECT_TRUE(header->font().bold());
     EXPECT_TRUE(header->font().underline());
     EXPECT_EQ(header->defaultAlignment(), Qt::AlignCenter);
-    EXPECT_TRUE(window->dbgrd->verticalHeader()->isVisible());
+    // The row indicator: a dark mark beside the current row.
+    QHeaderView* indicator = window->dbgrd->verticalHeader();
+    ASSERT_TRUE(indicator->isVisible());
+    const QImage picture = indicator->viewport()->grab().toImage();
+    const auto marked = [&](int row) {
+        const int middle =
+            indicator->sectionViewportPosition(row) + indicator->sectionSize(row) / 2;
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, middle).lightness() < 60)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(marked(0));
     EXPECT_EQ(window->dbgrd->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(window->dbgrd->selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_TRUE(window->dbgrd->hasFocus());
