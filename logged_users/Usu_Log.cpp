@@ -15,7 +15,6 @@ bool Tem_Usu_Log = false;
 Tfrm_Usu_Log* frm_Usu_Log = nullptr;
 
 using platform::ui::GridColumn;
-using platform::ui::ShiftOf;
 
 namespace {
 
@@ -156,28 +155,15 @@ void Tfrm_Usu_Log::FormActivate() {
 
 void Tfrm_Usu_Log::FormKeyDown(std::uint16_t& key, platform::ui::ShiftState shift) {
     using namespace platform::ui;
-    switch (key) {
-    case vk::Escape:
+    if (IsCloseKey(key, shift)) {
         Fechou_Tela = true;
         close();
-        break;
-    case vk::F4:
-        if (shift == ShiftOf(Shift::Alt)) {
-            Fechou_Tela = true;
-            close();
-        }
-        break;
-    case vk::F5:
+    } else if (key == vk::F5) {
         spdbtn_Atualizar->click();
-        break;
-    case vk::F8:
+    } else if (key == vk::F8) {
         spdbtn_Desconectar->click();
-        break;
-    default:
-        break;
     }
-    if (key >= vk::F1 && key <= vk::F12)
-        key = vk::Clear;
+    SwallowFunctionKey(key);
 }
 
 void Tfrm_Usu_Log::spdbtn_AtualizarClick() {
