@@ -39,7 +39,7 @@ protected:
             return std::make_unique<Tdm>();
         };
         ambiente.plano = &Plano_Distribuido();
-        ambiente.encerra_processo = [this](qint64 pid) { ended.append(pid); };
+        ambiente.encerra_processo = [this](qint64 pid) { ended.push_back(pid); };
         Tem_Usu_Log = false;
     }
     void TearDown() override { platform::ui::ResetTermination(); }
@@ -100,7 +100,7 @@ protected:
     ScriptedDialogs dialogs;
     platform::db::StatementJournal journal;
     QStringList windowsSeen;
-    QVector<qint64> ended;
+    std::vector<qint64> ended;
     int serialReads = 0;
     int modulesBuilt = 0;
 };
@@ -226,7 +226,7 @@ TEST_F(StartUp, LoggedUsersWindowOnlyWhenTickedWithLoginsAndNotOnASupportMachine
         EXPECT_FALSE(platform::ui::Terminated());
         EXPECT_EQ(frm_Usu_Log, nullptr);
     }
-    EXPECT_TRUE(ended.isEmpty());
+    EXPECT_TRUE(ended.empty());
 }
 
 TEST_F(StartUp, BrokenLoginTableShowsMessage265) {

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <vector>
 
 using platform::db::JournalEntry;
 
@@ -36,7 +37,8 @@ protected:
     }
 
     std::unique_ptr<Tfrm_Usu_Log> create() {
-        return std::make_unique<Tfrm_Usu_Log>(db.dados, [this](qint64 pid) { ended.append(pid); });
+        return std::make_unique<Tfrm_Usu_Log>(db.dados,
+                                              [this](qint64 pid) { ended.push_back(pid); });
     }
 
     std::unique_ptr<Tfrm_Usu_Log> shown() {
@@ -63,7 +65,7 @@ protected:
 
     ErpDatabase db;
     ScriptedDialogs dialogs;
-    QVector<qint64> ended;
+    std::vector<qint64> ended; // std::vector: Qt's == on two empty lists trips the sanitizer
 };
 
 } // namespace
@@ -172,7 +174,7 @@ TEST_F(LoggedUsersWindow, DisconnectingEndsTheProcessDeletesTheLoginAndClosesWhe
         db.journal.clear();
         select(*window, QStringLiteral("1234"));
         window->spdbtn_Desconectar->click();
-        EXPECT_EQ(ended, QVector<qint64>{1234});
+        EXPECT_EQ(ended, std::vector<qint64>{1234});
         EXPECT_EQ(db.journal.entries(),
                   (QVector<JournalEntry>{
                       {"fdqry_Atualiza", "delete from USU_LOG where PID = 1234 and CPU = 'PC-01'"},
@@ -186,7 +188,7 @@ TEST_F(LoggedUsersWindow, DisconnectingEndsTheProcessDeletesTheLoginAndClosesWhe
                   (QStringList{"delete from USU_LOG where PID = 77 and CPU = 'D''AVILA'", Select}));
     });
     EXPECT_EQ(window->exec(), QDialog::Rejected);
-    EXPECT_EQ(ended, (QVector<qint64>{1234, 77}));
+    EXPECT_EQ(ended, (std::vector<qint64>{1234, 77}));
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(Tem_Usu_Log);
     EXPECT_FALSE(window->Fechou_Tela);
@@ -221,7 +223,7 @@ TEST_F(LoggedUsersWindow, LoginsWithoutAProcessNumberAreDeletedWithoutEndingAnyt
     disconnectAll({"delete from USU_LOG where PID is null and CPU = 'PC-03'",
                    "delete from USU_LOG where PID = '1 or 1=1' and CPU = 'PC-04'"});
     EXPECT_TRUE(dialogs.shown.isEmpty());
-    EXPECT_EQ(ended, QVector<qint64>{8});
+    EXPECT_EQ(ended, std::vector<qint64>{8});
 }
 
 TEST_F(LoggedUsersWindow, Keys) {
@@ -249,7 +251,7 @@ TEST_F(LoggedUsersWindow, Keys) {
         EXPECT_EQ(!window->isVisible(), c.closes);
         EXPECT_EQ(window->Fechou_Tela, c.closes);
         EXPECT_EQ(db.journal.statements().count(Select), c.selects);
-        EXPECT_EQ(ended, c.disconnects ? QVector<qint64>{1234} : QVector<qint64>{});
+        EXPECT_EQ(ended, c.disconnects ? std::vector<qint64>{1234} : std::vector<qint64>{});
     }
     logins(login("1", "'PC-01'", 1, "12/12/2026 07:45:10"));
     auto window = create();
@@ -282,7 +284,7 @@ TEST_F(LoggedUsersWindow, FailuresWhileShownAreReportedAndTheWindowStays) {
     db.schema.exec(QStringLiteral("alter table usu_log rename to usu_log_antiga"));
 
     window->spdbtn_Desconectar->click(); // the process is ended, the delete fails
-    EXPECT_EQ(ended, QVector<qint64>{1234});
+    EXPECT_EQ(ended, std::vector<qint64>{1234});
     EXPECT_EQ(db.journal.statements(),
               QStringList{"delete from USU_LOG where PID = 1234 and CPU = 'PC-01'"});
     ASSERT_EQ(dialogs.shown.size(), 1);

@@ -1,6 +1,7 @@
 #include "platform/os/Process.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,7 +53,14 @@ protected:
         ASSERT_TRUE(shell.waitForStarted(5000));
         ASSERT_TRUE(shell.waitForReadyRead(5000));
         grandchild = shell.readAllStandardOutput().trimmed().toLongLong();
-        ASSERT_TRUE(running(grandchild));
+        // Until it has started sleep, the forked child is still a copy of the named program.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return QFileInfo(
+                           QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(grandchild)))
+                           .fileName() == QLatin1String("sleep");
+            },
+            5000));
     }
 
     QTemporaryDir folder;
