@@ -1,7 +1,8 @@
 #include "platform/os/Process.h"
 
+#include <QCoreApplication>
+
 #ifdef Q_OS_WIN
-#include <shellapi.h>
 #include <windows.h>
 #else
 #include <QDir>
@@ -12,6 +13,25 @@
 #endif
 
 namespace platform::os {
+
+namespace {
+
+bool terminated = false;
+
+} // namespace
+
+void Terminate() {
+    terminated = true;
+    QCoreApplication::quit();
+}
+
+bool Terminated() {
+    return terminated;
+}
+
+void ResetTermination() {
+    terminated = false;
+}
 
 QString TaskkillParameters(qint64 pid) {
     return QStringLiteral("/c CMD.exe /c taskkill /f /PID %1 /t").arg(pid);

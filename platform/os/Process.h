@@ -6,6 +6,13 @@
 
 namespace platform::os {
 
+// Asks the application to end: a message loop that has not started yet will not start, and a
+// running one ends once nothing keeps the program's windows open. Needs no widgets, so the
+// shared functions may ask for it too.
+void Terminate();
+bool Terminated();
+void ResetTermination();
+
 // Ends process pid and the processes it started, forcibly. It does not wait for them to end and
 // reports no failure (no such process, no right to end it).
 using ProcessTreeEnder = std::function<void(qint64 pid)>;

@@ -6,7 +6,6 @@ namespace platform::ui {
 
 namespace {
 
-bool terminated = false;
 // Kept apart from Qt's application display name, which Qt appends to every caption on a real
 // display: each window and dialog shows its own caption alone.
 QString title;
@@ -25,21 +24,8 @@ void ProcessMessages() {
     QApplication::processEvents();
 }
 
-void Terminate() {
-    terminated = true;
-    QApplication::quit();
-}
-
-bool Terminated() {
-    return terminated;
-}
-
-void ResetTermination() {
-    terminated = false;
-}
-
 int Run() {
-    return terminated ? 0 : QApplication::exec();
+    return Terminated() ? 0 : QApplication::exec();
 }
 
 } // namespace platform::ui
