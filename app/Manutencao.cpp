@@ -8,6 +8,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/System.h"
 #include "platform/ui/Application.h"
+#include "shared/Configuracao.h"
 #include "shared/Mensagem.h"
 #include "update/Identidade.h"
 #include "update/Mnt.h"
@@ -21,8 +22,7 @@ Ambiente_Manutencao Ambiente_Manutencao::Do_Processo() {
     ambiente.leitor_serial = platform::os::VolumeSerialNumber;
     ambiente.cria_dm = [] { return std::make_unique<Tdm>(); };
     ambiente.plano = &Plano_Distribuido();
-    ambiente.encerra_processo =
-        platform::os::SystemProcessTreeEnder(QStringLiteral(MANUTENCAO_CLIENTE_ERP));
+    ambiente.encerra_processo = platform::os::SystemProcessTreeEnder(Cliente_Erp());
     return ambiente;
 }
 

@@ -18,11 +18,9 @@ int main(int argc, char* argv[]) {
     if (const QString conexao = qEnvironmentVariable("MANUTENCAO_CONEXAO"); !conexao.isEmpty())
         ambiente.conexao = platform::db::ParseParams(conexao);
     // The sample installation shows its logins with the stored option "Testa usuários logados"
-    // ticked; a disconnect ends only processes of the program named here.
+    // ticked.
     if (qEnvironmentVariable("MANUTENCAO_TESTA_USUARIOS_LOGADOS") == QLatin1String("1"))
         ambiente.plano = &Plano_Testa_Usuarios_Logados();
-    if (const QString cliente = qEnvironmentVariable("MANUTENCAO_CLIENTE_ERP"); !cliente.isEmpty())
-        ambiente.encerra_processo = platform::os::SystemProcessTreeEnder(cliente);
     if (const QString raiz = qEnvironmentVariable("MANUTENCAO_DRIVES"); !raiz.isEmpty())
         platform::os::SetDriveRoot(raiz);
     return Manutencao(ambiente);
