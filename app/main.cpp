@@ -2,6 +2,7 @@
 #include "platform/db/Connection.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/System.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/WidgetDialogs.h"
 #include "shared/Traducao.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     platform::ui::WidgetDialogs dialogos;
     platform::dialogs::SetPresenter(&dialogos);
+    platform::ui::InstallBusyCursor();
 
     auto ambiente = Ambiente_Manutencao::Do_Processo();
     // Tests and the sample installation name their database here; production uses Oracle.
