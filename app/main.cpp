@@ -19,6 +19,10 @@ int main(int argc, char* argv[]) {
     // Tests and the sample installation name their database here; production uses Oracle.
     if (const QString conexao = qEnvironmentVariable("MANUTENCAO_CONEXAO"); !conexao.isEmpty())
         ambiente.conexao = platform::db::ParseParams(conexao);
+    // The sample installation shows its logins with the stored option "Testa usuários logados"
+    // ticked.
+    if (qEnvironmentVariable("MANUTENCAO_TESTA_USUARIOS_LOGADOS") == QLatin1String("1"))
+        ambiente.plano = &Plano_Testa_Usuarios_Logados();
     if (const QString raiz = qEnvironmentVariable("MANUTENCAO_DRIVES"); !raiz.isEmpty())
         platform::os::SetDriveRoot(raiz);
     return Manutencao(ambiente);

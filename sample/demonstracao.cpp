@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/System.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/WidgetDialogs.h"
 #include "shared/Traducao.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     platform::ui::WidgetDialogs dialogos;
     platform::dialogs::SetPresenter(&dialogos);
+    platform::ui::InstallBusyCursor();
 
     Plano_Atualizacao plano;
     plano.Liga(20).Liga(21).Liga(22);
