@@ -1,23 +1,5 @@
-#include "app/Manutencao.h"
-#include "platform/db/Connection.h"
-#include "platform/dialogs/Dialogs.h"
-#include "platform/os/System.h"
-#include "platform/ui/WidgetDialogs.h"
-#include "shared/Traducao.h"
-
-#include <QApplication>
+#include "app/Programa.h"
 
 int main(int argc, char* argv[]) {
-    Instala_Traducao();
-    QApplication application(argc, argv);
-    platform::ui::WidgetDialogs dialogos;
-    platform::dialogs::SetPresenter(&dialogos);
-
-    auto ambiente = Ambiente_Manutencao::Do_Processo();
-    // Tests and the sample installation name their database here; production uses Oracle.
-    if (const QString conexao = qEnvironmentVariable("MANUTENCAO_CONEXAO"); !conexao.isEmpty())
-        ambiente.conexao = platform::db::ParseParams(conexao);
-    if (const QString raiz = qEnvironmentVariable("MANUTENCAO_DRIVES"); !raiz.isEmpty())
-        platform::os::SetDriveRoot(raiz);
-    return Manutencao(ambiente);
+    return Programa(argc, argv, Plano_Distribuido());
 }

@@ -17,4 +17,9 @@ inline QString FormatShortDate(const QDate& date) {
     return date.toString(qtFormat);
 }
 
+// A whole number in the display format "#": no digit at all for zero.
+inline QString FormatWhole(int value) {
+    return value == 0 ? QString() : QString::number(value);
+}
+
 } // namespace platform

@@ -1,8 +1,10 @@
 #include "update/Atualizacao.h"
 
+#include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
-#include "update/Identidade.h"
 #include "platform/Exception.h"
+#include "platform/dialogs/Dialogs.h"
+#include "update/Identidade.h"
 
 #include <array>
 
@@ -78,7 +80,15 @@ bool Atualizacao::Executa() {
         Num_Err += QStringLiteral("\r\n") + platform::MessageOf(erro);
     }
     Finaliza();
+    concluida_ = true;
     return true;
+}
+
+void Mostra_Erro(const std::exception& erro) {
+    platform::dialogs::Presenter().MessageDlg({platform::MessageOf(erro),
+                                               platform::dialogs::DialogKind::Error,
+                                               {platform::dialogs::Button::OK},
+                                               platform::dialogs::Button::OK});
 }
 
 void Atualizacao::Finaliza() {
@@ -109,6 +119,12 @@ void Atualizacao::Etapa(int numero) {
     Quadro_Etapa(numero, [](int) {});
 }
 
+// The journal files each statement under the step and pass that sent it.
+void Atualizacao::Marca_Passo(int etapa, int passo) {
+    if (auto* diario = dados.FDConnection.Journal())
+        diario->SetStep(etapa, passo);
+}
+
 void Atualizacao::Quadro_Etapa(int numero, const Corpo_Etapa& corpo) {
     if (!plano.Ligada(numero))
         return;
@@ -121,11 +137,13 @@ void Atualizacao::Quadro_Etapa(int numero, const Corpo_Etapa& corpo) {
         for (int passo = 1; passo <= passos; ++passo) {
             parcial.AddProgress(1);
             tela.ProcessMessages();
+            Marca_Passo(numero, passo);
             corpo(passo);
         }
     } catch (const platform::Exception& erro) {
         Erro = true;
         Num_Err = QString::number(parcial.Progress()) + QStringLiteral("\r\n\r\n") + erro.message();
     }
+    Marca_Passo(0, 0);
     tela.Total().AddProgress(1);
 }

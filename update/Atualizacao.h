@@ -27,6 +27,8 @@ public:
     bool Executa();
     bool Em_Andamento() const { return em_andamento_; }
     bool Executada() const { return executada_; }
+    // The run went through to its outcome message (the new version, if any, recorded).
+    bool Concluida() const { return concluida_; }
 
     bool Erro = false; // a step, or the run, failed
     QString Num_Err;   // the failing pass, two line breaks, the message
@@ -48,6 +50,7 @@ protected:
 
 private:
     void Finaliza();
+    void Marca_Passo(int etapa, int passo);
 
     void Etapa_01();
     void Etapa_02();
@@ -60,4 +63,8 @@ private:
 
     bool em_andamento_ = false;
     bool executada_ = false;
+    bool concluida_ = false;
 };
+
+// A failure to record the new version, reported as it is in an error dialog.
+void Mostra_Erro(const std::exception& erro);

@@ -1,11 +1,10 @@
 #include "update/Mnt.h"
 
 #include "base/Estado_Inicio.h"
-#include "update/Identidade.h"
-#include "platform/Exception.h"
 #include "platform/os/System.h"
 #include "platform/ui/Application.h"
 #include "shared/Mensagem.h"
+#include "update/Identidade.h"
 
 #include <QCloseEvent>
 #include <QLocale>
@@ -225,10 +224,7 @@ void Tfrm_Mnt::btbtn_ExecutarClick() {
         // The steps went through but the new version could not be recorded: the error is
         // reported as it is and the window stays, with nothing left to run.
         btbtn_Executar->setEnabled(false);
-        platform::dialogs::Presenter().MessageDlg({platform::MessageOf(erro),
-                                                   platform::dialogs::DialogKind::Error,
-                                                   {platform::dialogs::Button::OK},
-                                                   platform::dialogs::Button::OK});
+        Mostra_Erro(erro);
         return;
     }
     lbl_Atu->SetCaption({});

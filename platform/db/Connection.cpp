@@ -118,11 +118,6 @@ QSqlDatabase Connection::Database() {
     return QSqlDatabase::database(qtName_, false);
 }
 
-void Connection::Journal(const QString& query, const QString& statement) {
-    if (journal_)
-        journal_->record(query, statement);
-}
-
 QStringList ParseParams(const QString& text) {
     QStringList entries;
     for (const auto& part : text.split(u';', Qt::SkipEmptyParts))

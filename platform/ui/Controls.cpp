@@ -1,5 +1,7 @@
 #include "platform/ui/Controls.h"
 
+#include "platform/Formats.h"
+
 namespace platform::ui {
 
 Label::Label(const QString& caption, QWidget* parent) : QLabel(parent) {
@@ -21,7 +23,7 @@ CalcEdit::CalcEdit(QWidget* parent) : QLineEdit(parent) {
 
 void CalcEdit::SetValue(int value) {
     value_ = value;
-    setText(value == 0 ? QString() : QString::number(value));
+    setText(FormatWhole(value));
 }
 
 } // namespace platform::ui
