@@ -28,7 +28,7 @@ std::unique_ptr<JournalFile> JournalFile::Create(const QString& folder, const QS
     }
     std::unique_ptr<JournalFile> journal(new JournalFile);
     for (int copy = 1;; ++copy) {
-        const QString suffix = copy == 1 ? QString() : QStringLiteral("-%1").arg(copy);
+        const QString suffix = copy == 1 ? QString() : QStringLiteral("_%1").arg(copy);
         journal->file_.setFileName(dir.filePath(name + suffix + QStringLiteral(".log")));
         if (journal->file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
             return journal;

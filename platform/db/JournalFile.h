@@ -18,7 +18,7 @@ namespace platform::db {
 // Step, pass and rows read "-" when there are none.
 class JournalFile : public JournalSink {
 public:
-    // A new file <folder>/<name>.log (or <name>-2.log, ... when that exists). Answers nullptr and
+    // A new file <folder>/<name>.log (or <name>_2.log, ... when that exists). Answers nullptr and
     // sets problem when the folder cannot take it.
     static std::unique_ptr<JournalFile> Create(const QString& folder, const QString& name,
                                                QString& problem);

@@ -31,7 +31,7 @@ QString sessionLabel() {
 class PostgresAdvisoryLock : public SessionLock {
 public:
     PostgresAdvisoryLock(Connection& connection, const QString& name)
-        : query_(connection, LockQueryName),
+        : query_(connection, LockQueryName, FetchMode::All),
           key_(QStringLiteral("hashtext(%1), hashtext(current_schema())").arg(literal(name))),
           name_(name) {}
 
@@ -75,7 +75,7 @@ private:
 class OracleUserLock : public SessionLock {
 public:
     OracleUserLock(Connection& connection, const QString& name)
-        : connection_(connection), query_(connection, LockQueryName),
+        : connection_(connection), query_(connection, LockQueryName, FetchMode::All),
           name_(literal(name) + QStringLiteral(" || '.' || sys_context('USERENV', "
                                                "'CURRENT_SCHEMA')")) {}
 
