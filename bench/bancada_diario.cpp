@@ -52,7 +52,8 @@ protected:
             for (int num = (passo - 1) * por_passo + 1; num <= passo * por_passo; ++num) {
                 auto& funcao = dados.fdqry_Funcao;
                 funcao.SQL().Clear();
-                funcao.SQL().Add(QStringLiteral("select QDE from ROM_BANCADA where NUM = %1").arg(num));
+                funcao.SQL().Add(
+                    QStringLiteral("select QDE from ROM_BANCADA where NUM = %1").arg(num));
                 funcao.Open();
                 auto& atualiza = dados.fdqry_Atualiza;
                 atualiza.SQL().Clear();
@@ -121,7 +122,7 @@ int main(int argc, char* argv[]) {
     rusage uso{};
     getrusage(RUSAGE_SELF, &uso);
     std::printf("%s instrucoes=%d segundos=%.1f pico_kib=%ld%s%s\n", qPrintable(modo),
-                2 * (romaneios / 100) * 100, segundos, uso.ru_maxrss,
-                arquivo ? " diario=" : "", arquivo ? qPrintable(arquivo->fileName()) : "");
+                2 * (romaneios / 100) * 100, segundos, uso.ru_maxrss, arquivo ? " diario=" : "",
+                arquivo ? qPrintable(arquivo->fileName()) : "");
     return execucao.Erro ? 1 : 0;
 }
