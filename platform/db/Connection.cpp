@@ -3,7 +3,6 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/OracleEmulation.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
 
@@ -14,11 +13,6 @@ namespace {
 QString uniqueQtName() {
     static std::atomic<int> counter{0};
     return QStringLiteral("manutencao-%1").arg(++counter);
-}
-
-QString errorText(const QSqlError& error) {
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
 }
 
 } // namespace
@@ -68,7 +62,7 @@ void Connection::Open() {
     if (const QString port = Param(QStringLiteral("Port")); !port.isEmpty())
         db.setPort(port.toInt());
     if (!db.open()) {
-        const QString message = errorText(db.lastError());
+        const QString message = DriverMessage(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(qtName_);
         throw DatabaseError(message);
@@ -92,7 +86,7 @@ void Connection::applySessionSettings() {
              {QStringLiteral("set DateStyle to 'ISO, DMY'"),
               QStringLiteral("set search_path to %1, %2").arg(schema, OracleCompatSchema)})
             if (!query.exec(setting))
-                throw DatabaseError(errorText(query.lastError()));
+                throw DatabaseError(DriverMessage(query.lastError()));
     } catch (const DatabaseError&) {
         Close();
         throw;

@@ -2,8 +2,6 @@
 
 #include "platform/db/DatabaseError.h"
 
-#include <QSqlError>
-
 namespace platform::db {
 
 namespace {
@@ -78,11 +76,8 @@ QSqlQuery& Query::run() {
         auto cursor = std::make_unique<QSqlQuery>(connection_.Database());
         cursor->setForwardOnly(true);
         cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!cursor->exec(connection_.Translate(statement))) {
-            const QSqlError error = cursor->lastError();
-            const QString text = error.databaseText().trimmed();
-            throw DatabaseError(text.isEmpty() ? error.text().trimmed() : text);
-        }
+        if (!cursor->exec(connection_.Translate(statement)))
+            throw DatabaseError(DriverMessage(cursor->lastError()));
         cursor_ = std::move(cursor);
     } catch (const Exception& error) {
         finished(-1, error.message());

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSysInfo>
 
@@ -121,16 +120,20 @@ private:
             journal->Sent(LockQueryName, statement);
         QElapsedTimer clock;
         clock.start();
-        QSqlQuery block(connection_.Database());
-        block.prepare(statement);
-        block.bindValue(QStringLiteral(":status"), 0, QSql::Out);
-        const bool ok = block.exec();
-        const QString error = ok ? QString() : block.lastError().databaseText().trimmed();
-        if (journal)
-            journal->Finished(-1, clock.elapsed(), error);
-        if (!ok)
-            throw DatabaseError(error.isEmpty() ? block.lastError().text() : error);
-        return block.boundValue(QStringLiteral(":status")).toInt();
+        try {
+            QSqlQuery block(connection_.Database());
+            block.prepare(statement);
+            block.bindValue(QStringLiteral(":status"), 0, QSql::Out);
+            if (!block.exec())
+                throw DatabaseError(DriverMessage(block.lastError()));
+            if (journal)
+                journal->Finished(-1, clock.elapsed());
+            return block.boundValue(QStringLiteral(":status")).toInt();
+        } catch (const DatabaseError& error) {
+            if (journal)
+                journal->Finished(-1, clock.elapsed(), error.message());
+            throw;
+        }
     }
 
     Connection& connection_;
