@@ -4,6 +4,8 @@
 #include "base/Estado_Inicio.h"
 #include "platform/Exception.h"
 #include "platform/dialogs/Dialogs.h"
+#include "shared/Backup.h"
+#include "shared/Funcoes.h"
 #include "update/Identidade.h"
 
 #include <array>
@@ -94,8 +96,12 @@ void Mostra_Erro(const std::exception& erro) {
 void Atualizacao::Finaliza() {
     tela.BlockInput(false);
     if (!Erro) {
-        if (Val_Atu_Ver)
+        if (Val_Atu_Ver) {
             Grava_Versao(dados, tela.TargetVersionText());
+            if (!Maq_Sup)
+                Gera_Backup_Restore(dados, Sis_Manutencao, tela.TargetVersionText(),
+                                    TVindaraToStr(Ide_Emp));
+        }
         tela.Total().SetProgress(100);
         tela.ShowNotice(Aviso_Sucesso);
         tela.ShowMessage(261, {});
