@@ -259,8 +259,7 @@ TEST_F(Terminal, RefusedStartUpExits2AndTellsTheRealCause) {
     EXPECT_TRUE(r.saida.isEmpty());
     const auto diario = Ultimo_Diario();
     const QString causa = Nota(diario, "ERRO", {}).value(1);
-    EXPECT_TRUE(causa.contains("5433") || causa.contains("PGSQL") || causa.contains("connect"))
-        << causa.toStdString();
+    EXPECT_TRUE(causa.contains(".s.PGSQL.1\"")) << causa.toStdString(); // the wrong port
     // The dialog keeps its text; the cause comes beside it.
     EXPECT_TRUE(r.erros.contains("manutencao: " + causa + "\n")) << r.erros.toStdString();
     EXPECT_TRUE(r.erros.endsWith(Erro_Geral)) << r.erros.toStdString();
