@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/System.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/WidgetDialogs.h"
 #include "shared/Traducao.h"
 
@@ -78,6 +79,7 @@ int Programa(int argc, char* argv[], const Plano_Atualizacao& plano) {
         application = std::make_unique<QApplication>(argc, argv);
         janelas_de_dialogo = std::make_unique<platform::ui::WidgetDialogs>();
         platform::dialogs::SetPresenter(janelas_de_dialogo.get());
+        platform::ui::InstallBusyCursor();
     }
     QCoreApplication::setApplicationName(QStringLiteral("manutencao"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MANUTENCAO_VERSAO));

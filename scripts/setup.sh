@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs from Debian's packages, then configures and builds.
-#   scripts/setup.sh [BUILD_DIR] [extra cmake options...]
+#   scripts/setup.sh [BUILD_DIR] [--target NAME]... [extra cmake options...]
+# Without --target everything is built, the tests included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +18,25 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-build=${1:-build}
-shift || true
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+build=build
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+    build=$1
+    shift
+fi
+targets=()
+options=()
+while [ $# -gt 0 ]; do
+    if [ "$1" = --target ]; then
+        targets+=("${2:?--target needs a name}")
+        shift 2
+    else
+        options+=("$1")
+        shift
+    fi
+done
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug "${options[@]}" >/dev/null
+if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+else
+    cmake --build "$build" -j"$(nproc)"
+fi

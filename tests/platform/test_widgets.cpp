@@ -1,9 +1,13 @@
+#include "platform/db/Busy.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/Gauge.h"
 #include "platform/ui/WidgetDialogs.h"
 #include "shared/Mensagem.h"
 #include "tests/support/ModalAnswer.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -100,4 +104,15 @@ TEST(GaugeWidget, PaintsTheShareDone) {
     EXPECT_FALSE(filledAt({15, 50}));
     gauge.SetProgress(22);
     EXPECT_TRUE(filledAt({15, 50}));
+}
+
+TEST(BusyCursor, WaitCursorForTheStatementsDuration) {
+    platform::ui::InstallBusyCursor();
+    {
+        const platform::db::BusyScope busy;
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    platform::db::SetBusyHook({});
 }
