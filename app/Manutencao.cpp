@@ -4,12 +4,14 @@
 #include "app/Tela_Texto.h"
 #include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
+#include "logged_users/Usu_Log.h"
 #include "platform/Exception.h"
 #include "platform/Formats.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/System.h"
 #include "platform/ui/Application.h"
+#include "shared/Configuracao.h"
 #include "shared/Mensagem.h"
 #include "update/Identidade.h"
 #include "update/Mnt.h"
@@ -25,6 +27,7 @@ Ambiente_Manutencao Ambiente_Manutencao::Do_Processo() {
     ambiente.leitor_serial = platform::os::VolumeSerialNumber;
     ambiente.cria_dm = [] { return std::make_unique<Tdm>(); };
     ambiente.plano = &Plano_Distribuido();
+    ambiente.encerra_processo = platform::os::SystemProcessTreeEnder(Cliente_Erp());
     return ambiente;
 }
 
@@ -140,6 +143,7 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
     std::unique_ptr<platform::db::SessionLock> trava;
     std::unique_ptr<Tfrm_Mnt> janela;
     QString recusa_trava;
+    std::unique_ptr<Tfrm_Usu_Log> usuarios;
     try {
         Identifica_Maquina(ambiente.leitor_serial);
         platform::ui::SetTitle(QStringLiteral("Vindara - Atualização da Base de Dados"));
@@ -147,7 +151,8 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
             modulo = ambiente.cria_dm();
             if (ambiente.conexao)
                 modulo->FDConnection.Params() = *ambiente.conexao;
-            modulo->FDConnection.SetJournal(ambiente.diario);
+            if (ambiente.diario)
+                modulo->FDConnection.SetJournal(ambiente.diario);
             dm = modulo.get();
         } catch (const platform::Exception& erro) {
             Err_Dm = true;
@@ -167,6 +172,21 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
                 } else {
                     janela = std::make_unique<Tfrm_Mnt>(*dm, *ambiente.plano);
                     frm_Mnt = janela.get();
+                    if (Tes_Usu_Log && !Maq_Sup) {
+                        try {
+                            usuarios =
+                                std::make_unique<Tfrm_Usu_Log>(*dm, ambiente.encerra_processo);
+                            frm_Usu_Log = usuarios.get();
+                            if (Tem_Usu_Log)
+                                frm_Usu_Log->exec();
+                        } catch (const platform::Exception& erro) {
+                            Err_Usu_Log = true;
+                            Des_Err =
+                                QStringLiteral(
+                                    "DESCRIÇÃO DO ERRO:\r\n\r\nTela de Usuários Logados:\r\n") +
+                                erro.message();
+                        }
+                    }
                 }
             }
         }
@@ -189,6 +209,10 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
                                 platform::dialogs::Button::OK});
     if (!recusa_trava.isEmpty())
         Mensagem(240, recusa_trava);
+    if (Tes_Usu_Log) {
+        frm_Usu_Log = nullptr;
+        usuarios.reset();
+    }
     if (Err_Dm || Err_Usu_Log || Err_Des || !recusa_trava.isEmpty())
         platform::ui::Terminate();
 

@@ -2,6 +2,7 @@
 
 #include "app/Maquina.h"
 #include "platform/db/SessionLock.h"
+#include "platform/os/Process.h"
 #include "update/Plano_Atualizacao.h"
 
 #include <QStringList>
@@ -25,6 +26,7 @@ struct Ambiente_Manutencao {
         cria_trava = Trava_Execucao;
     // Set for a run from the terminal: this view replaces the window and the run starts at once.
     Tela_Texto* terminal = nullptr;
+    platform::os::ProcessTreeEnder encerra_processo; // ends an ERP user's processes
 
     static Ambiente_Manutencao Do_Processo();
     static std::unique_ptr<platform::db::SessionLock> Trava_Execucao(platform::db::Connection&);

@@ -86,6 +86,10 @@ int Programa(int argc, char* argv[], const Plano_Atualizacao& plano) {
 
     auto ambiente = Ambiente();
     ambiente.plano = &plano;
+    // The sample installation shows its logins with the stored option "Testa usuários logados"
+    // ticked.
+    if (qEnvironmentVariable("MANUTENCAO_TESTA_USUARIOS_LOGADOS") == QLatin1String("1"))
+        ambiente.plano = &Plano_Testa_Usuarios_Logados();
     ambiente.terminal = terminal.get();
     const auto diario = Abre_Diario(erros);
     ambiente.diario = diario.get();

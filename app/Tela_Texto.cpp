@@ -40,7 +40,7 @@ int Tela_Texto::Executa(Tdm& dados, const Plano_Atualizacao& plano) {
         execucao_->Executa();
     } catch (const std::exception& erro) {
         dialogos_.ReportFailures(true);
-        Mostra_Erro(erro);
+        platform::dialogs::ShowException(erro);
         return Saida_Execucao_Falhou;
     }
     return execucao_->Erro ? Saida_Execucao_Falhou : Saida_Sucesso;

@@ -6,6 +6,9 @@
 # MANUTENCAO_PG_PORT, by default 54330, and loaded when missing). Several runs may share the
 # cluster: the first starts it, the last to end stops it. Set MANUTENCAO_CONEXAO yourself to use
 # another database.
+# MANUTENCAO_TESTA_USUARIOS_LOGADOS=1 ticks the stored option "Testa usuários logados" and, on the
+# sample, puts a few logins in USU_LOG (sample/usuarios_logados.sql), so the logged-users window
+# shows before the update window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -79,6 +82,10 @@ if [ -z "${MANUTENCAO_CONEXAO:-}" ]; then
             echo "Loading the sample installation..."
             psql -h "$socket" -p "$port" -U postgres -d postgres -qc "create schema vindara"
             build/carrega_sql tests/fixtures/erp_schema.sql sample/vindara_amostra.sql
+        fi
+        if [ "${MANUTENCAO_TESTA_USUARIOS_LOGADOS:-}" = 1 ]; then
+            build/carrega_sql sample/usuarios_logados.sql
+            echo "Sample logins loaded into USU_LOG; the option \"Testa usuários logados\" is ticked."
         fi
     ) 9>"$amostra/users.lock"
     echo "Database: the sample installation, schema vindara of the private PostgreSQL cluster in"

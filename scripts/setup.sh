@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make qt6-base-dev libqt6sql6-psql libgtest-dev postgresql xvfb xauth)
+packages=(cmake g++ make qt6-base-dev libqt6sql6-psql libgtest-dev postgresql xvfb xauth x11-utils)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

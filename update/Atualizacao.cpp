@@ -3,7 +3,6 @@
 #include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
 #include "platform/Exception.h"
-#include "platform/dialogs/Dialogs.h"
 #include "shared/Backup.h"
 #include "shared/Funcoes.h"
 #include "update/Identidade.h"
@@ -84,13 +83,6 @@ bool Atualizacao::Executa() {
     Finaliza();
     concluida_ = true;
     return true;
-}
-
-void Mostra_Erro(const std::exception& erro) {
-    platform::dialogs::Presenter().MessageDlg({platform::MessageOf(erro),
-                                               platform::dialogs::DialogKind::Error,
-                                               {platform::dialogs::Button::OK},
-                                               platform::dialogs::Button::OK});
 }
 
 void Atualizacao::Finaliza() {

@@ -76,6 +76,3 @@ private:
     bool executada_ = false;
     bool concluida_ = false;
 };
-
-// A failure to record the new version, reported as it is in an error dialog.
-void Mostra_Erro(const std::exception& erro);

@@ -110,3 +110,5 @@ struct Plano_Atualizacao {
 };
 
 const Plano_Atualizacao& Plano_Distribuido();
+// The shipped build with the stored option "Testa usuários logados" ticked.
+const Plano_Atualizacao& Plano_Testa_Usuarios_Logados();

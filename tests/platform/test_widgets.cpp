@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using platform::dialogs::Button;
@@ -87,7 +89,24 @@ TEST_F(WidgetDialogsTest, PlainMessageBoxCarriesTheApplicationTitle) {
     dialogs.ShowMessage(QStringLiteral("Só é permitida a execução deste programa no SERVIDOR"));
     EXPECT_EQ(seen.text, QStringLiteral("Só é permitida a execução deste programa no SERVIDOR"));
     EXPECT_EQ(seen.buttons, QStringList{"OK"});
-    EXPECT_TRUE(seen.caption.startsWith(QStringLiteral("Vindara - Atualização da Base de Dados")));
+    EXPECT_EQ(seen.caption, QStringLiteral("Vindara - Atualização da Base de Dados"));
+}
+
+TEST_F(WidgetDialogsTest, EscAndTheTitleBarCloseAnswerNao) {
+    for (const bool titleBar : {false, true}) {
+        WhenModalOpens([titleBar](QWidget& dialog) {
+            if (titleBar)
+                dialog.windowHandle()->close(); // as the window manager's close button does
+            else
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        EXPECT_EQ(dialogs.MessageDlg({QStringLiteral("Excluir?"),
+                                      platform::dialogs::DialogKind::Confirmation,
+                                      {Button::Yes, Button::No},
+                                      Button::Yes}),
+                  7)
+            << (titleBar ? "title bar" : "Esc");
+    }
 }
 
 TEST(GaugeWidget, PaintsTheShareDone) {
