@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Maquina.h"
+#include "platform/db/SessionLock.h"
 #include "platform/os/Process.h"
 #include "update/Plano_Atualizacao.h"
 
@@ -10,20 +11,37 @@
 #include <optional>
 
 class Tdm;
+class Tela_Texto;
 
 // What the start-up takes from its surroundings; tests replace any of it.
 struct Ambiente_Manutencao {
-    QString executavel;                              // the program's own file name
-    Leitor_Serial leitor_serial;                     // volume serial numbers
-    std::function<std::unique_ptr<Tdm>()> cria_dm;   // builds the data module
-    std::optional<QStringList> conexao;              // connection parameters chosen outside
-    const Plano_Atualizacao* plano = nullptr;        // the build's plan
+    QString executavel;                            // the program's own file name
+    Leitor_Serial leitor_serial;                   // volume serial numbers
+    std::function<std::unique_ptr<Tdm>()> cria_dm; // builds the data module
+    std::optional<QStringList> conexao;            // connection parameters chosen outside
+    const Plano_Atualizacao* plano = nullptr;      // the build's plan
+    platform::db::JournalSink* diario = nullptr;   // the run journal, when there is one
+    // One run at a time per schema: the lock is taken once the installation has been read.
+    std::function<std::unique_ptr<platform::db::SessionLock>(platform::db::Connection&)>
+        cria_trava = Trava_Execucao;
+    // Set for a run from the terminal: this view replaces the window and the run starts at once.
+    Tela_Texto* terminal = nullptr;
     platform::os::ProcessTreeEnder encerra_processo; // ends an ERP user's processes
 
     static Ambiente_Manutencao Do_Processo();
+    static std::unique_ptr<platform::db::SessionLock> Trava_Execucao(platform::db::Connection&);
 };
 
-// The main block: checks, identifies the machine, builds the data module and the update window,
-// reports a failed start-up, and runs the message loop until the update window closes.
-// Answers the process's exit code.
+// The exit status of a run from the terminal, where a failure must never look like a success
+// (the desktop tool ends with 0 as before).
+enum Saida_Manutencao : int {
+    Saida_Sucesso = 0,          // the run went through, or the window closed without a run
+    Saida_Execucao_Falhou = 1,  // a step failed: the database needs restoring
+    Saida_Partida_Recusada = 2, // the start-up refused, or the command line was not understood
+};
+
+// The main block: checks, identifies the machine, builds the data module, takes the run lock,
+// builds the update window, reports a failed start-up, and runs the message loop until the update
+// window closes; from the terminal, runs the update at once instead. Answers the process's exit
+// code.
 int Manutencao(const Ambiente_Manutencao& ambiente);

@@ -5,6 +5,7 @@
 //   MANUTENCAO_CONEXAO=... bench_etapas ERP_SCHEMA.sql [ROUNDS]
 
 #include "base/Data_Module.h"
+#include "bench/BenchView.h"
 #include "platform/db/Script.h"
 #include "platform/os/System.h"
 #include "update/Atualizacao.h"
@@ -25,30 +26,6 @@ namespace {
 constexpr int Filiais = 5;
 constexpr int Administradores = 10;
 constexpr int Romaneios = 20000;
-
-// The window's part in a run: its gauges, and the events processed once per pass.
-class BenchView : public UpdateView {
-public:
-    void ShowStep(const QString& caption) override { step = caption; }
-    QString StepCaption() const override { return step; }
-    void ShowNotice(const QString& caption) override { notice = caption; }
-    QString NoticeCaption() const override { return notice; }
-    platform::ui::GaugeRange& Partial() override { return partial; }
-    platform::ui::GaugeRange& Total() override { return total; }
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
-    void BlockInput(bool) override {}
-    std::uint16_t ShowMessage(std::uint16_t number, const QString&) override {
-        last_message = number;
-        return 1;
-    }
-    QString TargetVersionText() const override { return QStringLiteral("0"); }
-    QString CompanyCaption() const override { return QStringLiteral("BENCH"); }
-    void ClearOptions() override {}
-
-    QString step, notice;
-    platform::ui::GaugeRange partial, total;
-    std::uint16_t last_message = 0;
-};
 
 void exec(Tdm& dados, const QString& statement) {
     dados.fdqry_Temp.SQL().Clear();

@@ -37,4 +37,9 @@ QString FloatToStr(double value);
 // A whole number with the thousands separator between groups of three digits.
 QString FormatThousands(qint64 value);
 
+// A whole number in the display format "#": no digit at all for zero.
+inline QString FormatWhole(int value) {
+    return value == 0 ? QString() : QString::number(value);
+}
+
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "update/Atualizacao.h"
 
+#include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
 #include "platform/Exception.h"
 #include "shared/Backup.h"
@@ -80,6 +81,7 @@ bool Atualizacao::Executa() {
         Num_Err += QStringLiteral("\r\n") + platform::MessageOf(erro);
     }
     Finaliza();
+    concluida_ = true;
     return true;
 }
 
@@ -117,6 +119,12 @@ void Atualizacao::Etapa(int numero) {
     (this->*construidas.at(numero - 1))();
 }
 
+// The journal files each statement under the step and pass that sent it.
+void Atualizacao::Marca_Passo(int etapa, int passo) {
+    if (auto* diario = dados.FDConnection.Journal())
+        diario->SetStep(etapa, passo);
+}
+
 void Atualizacao::Quadro_Etapa(int numero, const Corpo_Etapa& corpo, const Forma_Quadro& forma) {
     if (!plano.Ligada(numero))
         return;
@@ -125,17 +133,20 @@ void Atualizacao::Quadro_Etapa(int numero, const Corpo_Etapa& corpo, const Forma
     parcial.SetMaxValue(forma.maximo);
     try {
         tela.ShowStep(Legenda_Etapa(numero));
+        Marca_Passo(numero, 0);
         if (forma.preparo)
             forma.preparo();
         const int passos = parcial.MaxValue();
         for (int passo = 1; passo <= passos; ++passo) {
             parcial.AddProgress(1);
             tela.ProcessMessages();
+            Marca_Passo(numero, passo);
             corpo(passo);
         }
     } catch (const platform::Exception& erro) {
         Registra_Falha(erro);
     }
+    Marca_Passo(0, 0);
     tela.Total().AddProgress(1);
 }
 

@@ -38,6 +38,8 @@ public:
     bool Executa();
     bool Em_Andamento() const { return em_andamento_; }
     bool Executada() const { return executada_; }
+    // The run went through to its outcome message (the new version, if any, recorded).
+    bool Concluida() const { return concluida_; }
 
     bool Erro = false; // a step, or the run, failed
     QString Num_Err;   // the failing pass, two line breaks, the message
@@ -61,6 +63,7 @@ protected:
 
 private:
     void Finaliza();
+    void Marca_Passo(int etapa, int passo);
 
     void Etapa_01();
     void Etapa_02();
@@ -87,4 +90,5 @@ private:
 
     bool em_andamento_ = false;
     bool executada_ = false;
+    bool concluida_ = false;
 };

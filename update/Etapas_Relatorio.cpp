@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -84,7 +85,9 @@ QString Linha_Romaneio(const QDate& entrada, const QString& numero, const Estoqu
 }
 
 // One line for each romaneio whose stored stock is not its entry less its write-offs.
-void Relatorio_Romaneios(UpdateView& tela, Tdm& dados, platform::os::AnsiTextFile& relatorio) {
+// marca_passo files the statements of each romaneio under its number in the romaneio order.
+void Relatorio_Romaneios(UpdateView& tela, Tdm& dados, platform::os::AnsiTextFile& relatorio,
+                         const std::function<void(int)>& marca_passo) {
     auto& romaneios = dados.fdqry_Funcao;
     auto& auxiliar = dados.fdqry_Auxiliar;
     auto& parcial = tela.Partial();
@@ -94,6 +97,7 @@ void Relatorio_Romaneios(UpdateView& tela, Tdm& dados, platform::os::AnsiTextFil
     parcial.SetMaxValue(romaneios.RecordCount());
     for (; !romaneios.Eof(); romaneios.Next()) {
         parcial.AddProgress(1);
+        marca_passo(parcial.Progress());
         tela.ShowNotice(platform::FormatThousands(parcial.Progress()) + QStringLiteral(" de ") +
                         platform::FormatThousands(parcial.MaxValue()));
         tela.ProcessMessages();
@@ -158,12 +162,15 @@ void Atualizacao::Etapa_22() {
                             tela.CompanyCaption() + QStringLiteral(".txt");
     platform::os::AnsiTextFile relatorio(caminho);
     try {
-        Relatorio_Romaneios(tela, dados, relatorio);
+        Marca_Passo(22, 0);
+        Relatorio_Romaneios(tela, dados, relatorio, [this](int passo) { Marca_Passo(22, passo); });
     } catch (const platform::Exception& erro) {
         Registra_Falha(erro);
         Apaga_Relatorio(caminho);
     } catch (...) {
+        Marca_Passo(0, 0);
         Apaga_Relatorio(caminho);
         throw;
     }
+    Marca_Passo(0, 0);
 }

@@ -3,7 +3,6 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/OracleEmulation.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
 
@@ -14,11 +13,6 @@ namespace {
 QString uniqueQtName() {
     static std::atomic<int> counter{0};
     return QStringLiteral("manutencao-%1").arg(++counter);
-}
-
-QString errorText(const QSqlError& error) {
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
 }
 
 } // namespace
@@ -68,7 +62,7 @@ void Connection::Open() {
     if (const QString port = Param(QStringLiteral("Port")); !port.isEmpty())
         db.setPort(port.toInt());
     if (!db.open()) {
-        const QString message = errorText(db.lastError());
+        const QString message = DriverMessage(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(qtName_);
         throw DatabaseError(message);
@@ -97,7 +91,7 @@ void Connection::applySessionSettings(bool emulatesOracle) {
         QSqlQuery query(db);
         for (const QString& setting : SessionStatements())
             if (!query.exec(setting))
-                throw DatabaseError(errorText(query.lastError()));
+                throw DatabaseError(DriverMessage(query.lastError()));
     } catch (const DatabaseError&) {
         Close();
         throw;
@@ -122,11 +116,6 @@ void Connection::Close() {
 QSqlDatabase Connection::Database() {
     Open();
     return QSqlDatabase::database(qtName_, false);
-}
-
-void Connection::Journal(const QString& query, const QString& statement) {
-    if (journal_)
-        journal_->record(query, statement);
 }
 
 QStringList ParseParams(const QString& text) {

@@ -26,11 +26,12 @@ public:
     void Open();
     void Close();
 
-    void SetJournal(StatementJournal* journal) { journal_ = journal; }
+    // Where every statement of this connection is recorded; none when nullptr.
+    void SetJournal(JournalSink* journal) { journal_ = journal; }
+    JournalSink* Journal() const { return journal_; }
 
-    // For the queries of this connection: the open database, and the record of what they send.
+    // For the queries of this connection: the open database.
     QSqlDatabase Database();
-    void Journal(const QString& query, const QString& statement);
     // The statement as the database underneath must receive it.
     QString Translate(const QString& statement) const;
 
@@ -46,7 +47,7 @@ private:
     QString objectName_;
     QString qtName_;
     QStringList params_;
-    StatementJournal* journal_ = nullptr;
+    JournalSink* journal_ = nullptr;
     bool emulatesOracle_ = false;
 };
 

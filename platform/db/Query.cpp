@@ -3,8 +3,6 @@
 #include "platform/db/Busy.h"
 #include "platform/db/DatabaseError.h"
 
-#include <QSqlError>
-
 namespace platform::db {
 
 namespace {
@@ -72,41 +70,57 @@ Query::~Query() {
 QSqlQuery& Query::run() {
     Close();
     const QString statement = sql_.Text();
-    connection_.Journal(objectName_, statement);
-    auto cursor = std::make_unique<QSqlQuery>(connection_.Database());
-    // A forward-only cursor streams its rows and PostgreSQL drops the rest of them when another
-    // statement runs on the connection; rows read on demand, between other statements, must wait
-    // complete on the client.
-    cursor->setForwardOnly(mode_ == FetchMode::All);
-    cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    const BusyScope busy;
-    if (!cursor->exec(connection_.Translate(statement))) {
-        const QSqlError error = cursor->lastError();
-        const QString text = error.databaseText().trimmed();
-        throw DatabaseError(text.isEmpty() ? error.text().trimmed() : text);
+    if (JournalSink* journal = connection_.Journal())
+        journal->Sent(objectName_, statement);
+    clock_.start();
+    try {
+        auto cursor = std::make_unique<QSqlQuery>(connection_.Database());
+        // A forward-only cursor streams its rows and PostgreSQL drops the rest of them when
+        // another statement runs on the connection; rows read on demand, between other
+        // statements, must wait complete on the client.
+        cursor->setForwardOnly(mode_ == FetchMode::All);
+        cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        const BusyScope busy;
+        if (!cursor->exec(connection_.Translate(statement)))
+            throw DatabaseError(DriverMessage(cursor->lastError()));
+        cursor_ = std::move(cursor);
+    } catch (const Exception& error) {
+        finished(-1, error.message());
+        throw;
     }
-    cursor_ = std::move(cursor);
     return *cursor_;
+}
+
+void Query::finished(qint64 rows, const QString& error) {
+    if (JournalSink* journal = connection_.Journal())
+        journal->Finished(rows, clock_.elapsed(), error);
 }
 
 void Query::Open() {
     QSqlQuery& cursor = run();
     if (!cursor.isSelect()) {
         Close();
-        throw DatabaseError(QStringLiteral("The statement of %1 returns no rows").arg(objectName_));
+        const DatabaseError error(
+            QStringLiteral("The statement of %1 returns no rows").arg(objectName_));
+        finished(-1, error.message());
+        throw error;
     }
+    // Known before the first fetch only where the driver tells it; counted when all are fetched.
+    const int size = cursor.size();
     columns_ = cursor.record();
     active_ = true;
     if (mode_ == FetchMode::All) {
         while (!exhausted_)
             fetchRow();
+        finished(fetched_);
     } else {
         fetchRow();
+        finished(size);
     }
 }
 
 void Query::ExecSQL() {
-    run();
+    finished(run().numRowsAffected());
     Close();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -70,6 +71,7 @@ public:
 
 private:
     QSqlQuery& run();
+    void finished(qint64 rows, const QString& error = {});
     void fetchRow();
 
     Connection& connection_;
@@ -83,6 +85,7 @@ private:
     int fetched_ = 0;
     bool active_ = false;
     bool exhausted_ = false;
+    QElapsedTimer clock_;
 };
 
 } // namespace platform::db

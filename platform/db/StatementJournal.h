@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace platform::db {
 
-// Every statement as the program sent it, before any translation for the database underneath,
-// with the name of the query that sent it.
+// A statement as the program sent it, before any translation for the database underneath, with
+// the name of the query that sent it.
 struct JournalEntry {
     QString query;
     QString statement;
@@ -14,24 +16,75 @@ struct JournalEntry {
     bool operator==(const JournalEntry&) const = default;
 };
 
-class StatementJournal {
-public:
-    void record(const QString& query, const QString& statement) {
-        entries_.append({query, statement});
-    }
-    const QVector<JournalEntry>& entries() const { return entries_; }
-    QStringList statements() const;
-    void clear() { entries_.clear(); }
-
-private:
-    QVector<JournalEntry> entries_;
+// Everything known of one statement once it has ended.
+struct StatementRecord {
+    QDateTime time; // when it was sent
+    int step = 0;   // the step and pass of the run that sent it; 0 outside the steps
+    int pass = 0;
+    QString query;
+    QString statement;
+    qint64 rows = -1; // affected or fetched; -1 when the database does not tell
+    qint64 milliseconds = 0;
+    QString error; // the database's message when the statement failed
 };
 
-inline QStringList StatementJournal::statements() const {
-    QStringList result;
-    for (const auto& entry : entries_)
-        result.append(entry.statement);
-    return result;
-}
+// Receives every statement of a connection, when it is sent and when it has ended, and the
+// lines the program adds about itself (its start, its messages, its end).
+class JournalSink {
+public:
+    virtual ~JournalSink() = default;
+
+    // Where the statements that follow come from; (0, 0) outside the run's steps.
+    void SetStep(int step, int pass) {
+        step_ = step;
+        pass_ = pass;
+    }
+
+    // Called by the queries: Sent before the statement goes out, Finished once it has ended.
+    void Sent(const QString& query, const QString& statement);
+    void Finished(qint64 rows, qint64 milliseconds, const QString& error = {});
+
+    // A line about the run itself: its kind, then its fields.
+    virtual void Note(const QString& kind, const QStringList& fields) = 0;
+
+protected:
+    virtual void sent(const StatementRecord& record) = 0;
+    virtual void finished(const StatementRecord& record) = 0;
+
+private:
+    StatementRecord current_;
+    int step_ = 0;
+    int pass_ = 0;
+};
+
+// The journal kept in memory, for tests.
+class StatementJournal : public JournalSink {
+public:
+    struct NoteLine {
+        QString kind;
+        QStringList fields;
+    };
+
+    const QVector<StatementRecord>& records() const { return records_; }
+    QVector<JournalEntry> entries() const;
+    QStringList statements() const;
+    const QVector<NoteLine>& notes() const { return notes_; }
+    void clear() {
+        records_.clear();
+        notes_.clear();
+    }
+
+    void Note(const QString& kind, const QStringList& fields) override {
+        notes_.append({kind, fields});
+    }
+
+protected:
+    void sent(const StatementRecord&) override {}
+    void finished(const StatementRecord& record) override { records_.append(record); }
+
+private:
+    QVector<StatementRecord> records_;
+    QVector<NoteLine> notes_;
+};
 
 } // namespace platform::db

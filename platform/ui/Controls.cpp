@@ -1,5 +1,7 @@
 #include "platform/ui/Controls.h"
 
+#include "platform/Formats.h"
+
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -24,7 +26,7 @@ CalcEdit::CalcEdit(QWidget* parent) : QLineEdit(parent) {
 
 void CalcEdit::SetValue(int value) {
     value_ = value;
-    setText(value == 0 ? QString() : QString::number(value));
+    setText(FormatWhole(value));
 }
 
 SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {

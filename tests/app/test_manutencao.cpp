@@ -4,6 +4,7 @@
 #include "logged_users/Usu_Log.h"
 #include "platform/Exception.h"
 #include "platform/Formats.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/ui/Application.h"
 #include "shared/Criptografa.h"
 #include "tests/support/ErpFixture.h"
@@ -44,11 +45,11 @@ protected:
     }
     void TearDown() override { platform::ui::ResetTermination(); }
 
-    void expectOnlyDialog(const QString& text) {
+    void expectOnlyDialog(const QString& text, DialogKind kind = DialogKind::Information) {
         ASSERT_EQ(dialogs.shown.size(), 1);
         const auto& shown = dialogs.shown[0];
         EXPECT_EQ(shown.request.text, text);
-        EXPECT_EQ(shown.request.kind, DialogKind::Information);
+        EXPECT_EQ(shown.request.kind, kind);
         EXPECT_EQ(shown.request.buttons, QVector<Button>{Button::OK});
         EXPECT_FALSE(shown.visibleWindows.contains(QStringLiteral("frm_Mnt")));
         EXPECT_TRUE(platform::ui::Terminated());
@@ -141,9 +142,59 @@ TEST_F(StartUp, AnyOtherFailureShowsTheGeneralError) {
 
 TEST_F(StartUp, OracleOutOfReachIsTheGeneralErrorNotMessage253) {
     // The program's own Oracle parameters: this machine has no Oracle client.
+    platform::db::StatementJournal diario;
+    ambiente.diario = &diario;
     EXPECT_EQ(Manutencao(ambiente), 0);
     EXPECT_TRUE(Err_Des);
     expectOnlyDialog(generalError);
+    // The dialog does not say why; the journal does.
+    ASSERT_EQ(diario.records().size(), 1);
+    EXPECT_TRUE(
+        diario.records()[0].error.startsWith("Driver QOCI for DriverID=Ora is not available"));
+    const auto erro = std::find_if(diario.notes().begin(), diario.notes().end(),
+                                   [](const auto& nota) { return nota.kind == "ERRO"; });
+    ASSERT_NE(erro, diario.notes().end());
+    EXPECT_EQ(erro->fields, QStringList{diario.records()[0].error});
+    EXPECT_EQ(diario.notes().last().kind, "FIM");
+    EXPECT_EQ(diario.notes().last().fields, (QStringList{"recusada", generalError}));
+}
+
+TEST_F(StartUp, SchemaBeingUpdatedElsewhereIsRefusedWithMessage240NamingTheHolder) {
+    ErpDatabase db;
+    useInstallation(db);
+    // Another run, from another machine, holds the schema.
+    db.schema.exec("select set_config('application_name', 'manutencao 4242@galpao-2', false);"
+                   "select pg_advisory_lock(hashtext('MANUTENCAO'), hashtext('" +
+                   db.schema.name() + "'))");
+    EXPECT_EQ(Manutencao(ambiente), 0);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].request.kind, DialogKind::Error);
+    EXPECT_EQ(dialogs.shown[0].request.text,
+              "A base de dados já está sendo atualizada por outra execução deste programa.\r\n\r\n"
+              "Máquina: galpao-2\r\nProcesso: 4242\r\n\r\nAguarde o fim dessa atualização antes "
+              "de executar outra.");
+    EXPECT_FALSE(dialogs.shown[0].visibleWindows.contains(QStringLiteral("frm_Mnt")));
+    EXPECT_TRUE(platform::ui::Terminated());
+    EXPECT_FALSE(Err_Des);
+}
+
+TEST_F(StartUp, LockThatCannotBeTakenRefusesTheRunAndSaysWhy) {
+    struct Sem_Privilegio : platform::db::SessionLock {
+        bool TryAcquire() override {
+            throw platform::db::DatabaseError("PLS-00201: identifier 'DBMS_LOCK' must be declared");
+        }
+        platform::db::LockHolder Holder() override { return {}; }
+    };
+    ErpDatabase db;
+    useInstallation(db);
+    ambiente.cria_trava = [](platform::db::Connection&) {
+        return std::make_unique<Sem_Privilegio>();
+    };
+    EXPECT_EQ(Manutencao(ambiente), 0);
+    expectOnlyDialog("Não foi possível garantir que esta seja a única atualização desta base de "
+                     "dados, e sem essa garantia ela não será executada.\r\n\r\nPLS-00201: "
+                     "identifier 'DBMS_LOCK' must be declared",
+                     DialogKind::Error);
 }
 
 TEST_F(StartUp, UnreadableInstallationIsTheGeneralError) {

@@ -1,6 +1,6 @@
+#include "app/Maquina.h"
 #include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
-#include "app/Maquina.h"
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>

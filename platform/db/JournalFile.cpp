@@ -1,0 +1,98 @@
+#include "platform/db/JournalFile.h"
+
+#include <QDir>
+
+namespace platform::db {
+
+namespace {
+
+QString timeField(const QDateTime& time) {
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+// A step or pass number, "-" outside the steps.
+QString positionField(int value, int width) {
+    return value == 0 ? QStringLiteral("-")
+                      : QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+std::unique_ptr<JournalFile> JournalFile::Create(const QString& folder, const QString& name,
+                                                 QString& problem) {
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) {
+        problem =
+            QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
+        return nullptr;
+    }
+    std::unique_ptr<JournalFile> journal(new JournalFile);
+    for (int copy = 1;; ++copy) {
+        const QString suffix = copy == 1 ? QString() : QStringLiteral("_%1").arg(copy);
+        journal->file_.setFileName(dir.filePath(name + suffix + QStringLiteral(".log")));
+        if (journal->file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
+            return journal;
+        if (!journal->file_.exists() || copy == 100) {
+            problem = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(journal->fileName()),
+                                                   journal->file_.errorString());
+            return nullptr;
+        }
+    }
+}
+
+QString JournalFile::Escape(QString field) {
+    field.replace(u'\\', QStringLiteral("\\\\"));
+    field.replace(u'\t', QStringLiteral("\\t"));
+    field.replace(u'\n', QStringLiteral("\\n"));
+    field.replace(u'\r', QStringLiteral("\\r"));
+    return field;
+}
+
+void JournalFile::Note(const QString& kind, const QStringList& fields) {
+    endOpenLine();
+    QStringList line{timeField(QDateTime::currentDateTime()), kind};
+    for (const auto& field : fields)
+        line.append(Escape(field));
+    write(line.join(u'\t') + u'\n');
+}
+
+void JournalFile::sent(const StatementRecord& record) {
+    endOpenLine();
+    write(QStringList{timeField(record.time), QStringLiteral("SQL"), positionField(record.step, 2),
+                      positionField(record.pass, 1), Escape(record.query), Escape(record.statement)}
+              .join(u'\t'));
+    lineOpen_ = true;
+}
+
+void JournalFile::finished(const StatementRecord& record) {
+    if (!lineOpen_)
+        return;
+    lineOpen_ = false;
+    write(u'\t' +
+          QStringList{record.rows < 0 ? QStringLiteral("-") : QString::number(record.rows),
+                      QString::number(record.milliseconds), Escape(record.error)}
+              .join(u'\t') +
+          u'\n');
+}
+
+// A statement whose end never came (it raised past its query) keeps its line without an outcome.
+void JournalFile::endOpenLine() {
+    if (!lineOpen_)
+        return;
+    lineOpen_ = false;
+    write(QStringLiteral("\n"));
+}
+
+void JournalFile::write(const QString& text) {
+    if (failed_)
+        return;
+    const QByteArray bytes = text.toUtf8();
+    if (file_.write(bytes) == bytes.size() && file_.flush())
+        return;
+    failed_ = true;
+    if (report_)
+        report_(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName()),
+                                             file_.errorString()));
+}
+
+} // namespace platform::db

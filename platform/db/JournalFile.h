@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/db/StatementJournal.h"
+
+#include <QFile>
+#include <functional>
+#include <memory>
+
+namespace platform::db {
+
+// The journal streamed to a UTF-8 text file: one line per statement or note, tab-separated
+// fields with tabs, line breaks and backslashes escaped (\t, \n, \r, \\). A statement's line is
+// written up to the statement when it is sent and completed with its rows, duration and error
+// when it ends, each part flushed at once: a killed process leaves every line up to the last
+// statement sent, and nothing is kept in memory.
+//   <time> SQL <step> <pass> <query> <statement> <rows> <milliseconds> <error>
+//   <time> <kind> <fields...>
+// Step, pass and rows read "-" when there are none.
+class JournalFile : public JournalSink {
+public:
+    // A new file <folder>/<name>.log (or <name>_2.log, ... when that exists). Answers nullptr and
+    // sets problem when the folder cannot take it.
+    static std::unique_ptr<JournalFile> Create(const QString& folder, const QString& name,
+                                               QString& problem);
+
+    QString fileName() const { return file_.fileName(); }
+    // Told once, the first time a line cannot be written; the run goes on without the rest.
+    void OnWriteFailure(std::function<void(const QString& problem)> report) {
+        report_ = std::move(report);
+    }
+
+    void Note(const QString& kind, const QStringList& fields) override;
+
+    static QString Escape(QString field);
+
+protected:
+    void sent(const StatementRecord& record) override;
+    void finished(const StatementRecord& record) override;
+
+private:
+    JournalFile() = default;
+    void write(const QString& text);
+    void endOpenLine();
+
+    QFile file_;
+    bool lineOpen_ = false;
+    bool failed_ = false;
+    std::function<void(const QString&)> report_;
+};
+
+} // namespace platform::db

@@ -1,0 +1,31 @@
+#include "platform/db/StatementJournal.h"
+
+namespace platform::db {
+
+void JournalSink::Sent(const QString& query, const QString& statement) {
+    current_ = {QDateTime::currentDateTime(), step_, pass_, query, statement, -1, 0, {}};
+    sent(current_);
+}
+
+void JournalSink::Finished(qint64 rows, qint64 milliseconds, const QString& error) {
+    current_.rows = rows;
+    current_.milliseconds = milliseconds;
+    current_.error = error;
+    finished(current_);
+}
+
+QVector<JournalEntry> StatementJournal::entries() const {
+    QVector<JournalEntry> result;
+    for (const auto& record : records_)
+        result.append({record.query, record.statement});
+    return result;
+}
+
+QStringList StatementJournal::statements() const {
+    QStringList result;
+    for (const auto& record : records_)
+        result.append(record.statement);
+    return result;
+}
+
+} // namespace platform::db
