@@ -2,13 +2,13 @@
 
 #include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
-#include "update/Identidade.h"
 #include "platform/Exception.h"
 #include "platform/Formats.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/System.h"
 #include "platform/ui/Application.h"
 #include "shared/Mensagem.h"
+#include "update/Identidade.h"
 #include "update/Mnt.h"
 
 #include <QGuiApplication>
@@ -83,13 +83,15 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
     if (Err_Dm || Err_Usu_Log || Err_Des)
         platform::ui::Terminate();
 
-    int codigo = 0;
+    int codigo = Saida_Partida_Recusada;
     if (!platform::ui::Terminated()) {
         platform::ShortDateFormat() = QStringLiteral("dd/mm/yy");
         centraliza(*janela);
         janela->show();
         janela->activateWindow();
         codigo = platform::ui::Run();
+        if (janela->Execucao().Erro)
+            codigo = Saida_Execucao_Falhou;
     }
     frm_Mnt = nullptr;
     janela.reset();

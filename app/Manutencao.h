@@ -21,7 +21,14 @@ struct Ambiente_Manutencao {
     static Ambiente_Manutencao Do_Processo();
 };
 
+// The process's exit status. A failure never ends the process as a success would.
+enum Saida_Manutencao : int {
+    Saida_Sucesso = 0,          // the run went through, or the window closed without a run
+    Saida_Execucao_Falhou = 1,  // a step failed: the database needs restoring
+    Saida_Partida_Recusada = 2, // the start-up failed and the update window never opened
+};
+
 // The main block: checks, identifies the machine, builds the data module and the update window,
 // reports a failed start-up, and runs the message loop until the update window closes.
-// Answers the process's exit code.
+// Answers the process's exit status.
 int Manutencao(const Ambiente_Manutencao& ambiente);

@@ -1,7 +1,6 @@
+#include "app/Manutencao.h"
 #include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
-#include "update/Identidade.h"
-#include "app/Manutencao.h"
 #include "platform/Exception.h"
 #include "platform/Formats.h"
 #include "platform/ui/Application.h"
@@ -9,6 +8,7 @@
 #include "tests/support/ErpFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "update/Atualizacao.h"
+#include "update/Identidade.h"
 #include "update/Mnt.h"
 
 #include <QTimer>
@@ -84,7 +84,7 @@ TEST_F(StartUp, DataModuleFailureShowsMessage253) {
     ambiente.cria_dm = []() -> std::unique_ptr<Tdm> {
         throw platform::Exception(QStringLiteral("Cannot create data module"));
     };
-    EXPECT_EQ(Manutencao(ambiente), 0);
+    EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
     EXPECT_TRUE(Err_Dm);
     expectOnlyDialog(QStringLiteral("Não é permitido Incluir/Alterar/Excluir\r\n\r\nCaso seja "
                                     "necessário,\r\nentre em contato com a Vindara\r\n\r\n"
@@ -94,7 +94,7 @@ TEST_F(StartUp, DataModuleFailureShowsMessage253) {
 
 TEST_F(StartUp, AnyOtherFailureShowsTheGeneralError) {
     ambiente.cria_dm = []() -> std::unique_ptr<Tdm> { throw std::runtime_error("boom"); };
-    EXPECT_EQ(Manutencao(ambiente), 0);
+    EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
     EXPECT_TRUE(Err_Des);
     EXPECT_FALSE(Err_Dm);
     expectOnlyDialog(generalError);
@@ -103,7 +103,7 @@ TEST_F(StartUp, AnyOtherFailureShowsTheGeneralError) {
 
 TEST_F(StartUp, OracleOutOfReachIsTheGeneralErrorNotMessage253) {
     // The program's own Oracle parameters: this machine has no Oracle client.
-    EXPECT_EQ(Manutencao(ambiente), 0);
+    EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
     EXPECT_TRUE(Err_Des);
     expectOnlyDialog(generalError);
 }
@@ -124,7 +124,7 @@ TEST_F(StartUp, UnreadableInstallationIsTheGeneralError) {
             if (frm_Mnt)
                 frm_Mnt->close();
         });
-        EXPECT_EQ(Manutencao(ambiente), 0);
+        EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
         expectOnlyDialog(generalError);
         EXPECT_EQ(frm_Mnt, nullptr);
     }
@@ -141,7 +141,7 @@ TEST_F(StartUp, SuccessShowsTheUpdateWindowUntilItCloses) {
         EXPECT_EQ(frm_Mnt->jvclcedt_Dad_Atu->AsInteger(), 15);
         frm_Mnt->btbtn_Executar->click();
     });
-    EXPECT_EQ(Manutencao(ambiente), 0);
+    EXPECT_EQ(Manutencao(ambiente), Saida_Sucesso);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].request.text, QStringLiteral("Operação realizada com sucesso!\r\n"));
     EXPECT_TRUE(dialogs.shown[0].visibleWindows.contains(QStringLiteral("frm_Mnt")));
