@@ -6,12 +6,14 @@
 #include "base/Estado_Inicio.h"
 #include "platform/ui/Application.h"
 #include "shared/Criptografa.h"
+#include "tests/faults/Plano_Falha.h"
 #include "tests/support/ErpFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "update/Atualizacao.h"
 #include "update/Identidade.h"
 #include "update/Mnt.h"
 
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -27,8 +29,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString Legenda_07 = QStringLiteral("07 - CRIA/PREENCHE CAMPO NO FINAL");
-const QString Cria_Campo = QStringLiteral("alter table PDT add PSO_EMB NUMBER (10,2)");
+// What message 265 shows of the failing step and pass, before the database's message.
+const QString Inicio_Falha = QStringLiteral("\r\n") + Legenda_Etapa_Falha +
+                             QStringLiteral("\r\n\r\ni = %1\r\n\r\n").arg(Passo_Falha);
 const QString Restauracao = QStringLiteral(
     "Restauração da base de dados necessária\r\nContate o suporte técnico para instruções");
 
@@ -96,8 +99,8 @@ private:
     std::atomic<int> esperou_{0};
 };
 
-// The program as the administrator starts it, on an installation in the test database, with a
-// build whose step 07 adds a column to PDT in pass 40 and whose step 08 would rebuild PDT.
+// The program as the administrator starts it, on an installation in the test database, with the
+// fault tests' build.
 class Falhas : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -108,10 +111,6 @@ protected:
         db.load(QStringLiteral("insert into FIL (COD, NME, SGL) values (1, 'Pomar_Coxilha_Fria', "
                                "'PCF');insert into CFG values ('") +
                 Criptografa("C", "15", Chave) + QStringLiteral("')"));
-        plano.Liga(7).Liga(8);
-        plano.etapa_07.No_Passo(40, {"PDT", "PSO_EMB", "NUMBER", "10,2", ""});
-        plano.etapa_08.No_Passo(
-            1, {"PDT", "FIL_COD NUMBER(3), COD NUMBER(6)", "FIL_COD, COD", "FIL_COD, COD"});
         ambiente.executavel = QStringLiteral("C:\\Vindara\\manutencao.exe");
         ambiente.leitor_serial = [](const QString&) { return std::optional<std::uint32_t>(1); };
         ambiente.cria_dm = [this] {
@@ -135,12 +134,12 @@ protected:
         return Manutencao(ambiente);
     }
 
-    // Message 265 as the user reads it, for a failure of step 07 in pass 40.
-    void esperaFalhaNoPasso40(const QString& mensagem_banco) {
+    // Message 265 as the user reads it, for a failure of the fault plan's statement.
+    void esperaFalhaDoPlano(const QString& mensagem_banco) {
         ASSERT_EQ(dialogs.shown.size(), 1);
         const QString texto = dialogs.shown[0].request.text;
-        const QString inicio = QStringLiteral("Não foi possível realizar esta operação!\r\n\r\n") +
-                               Legenda_07 + QStringLiteral("\r\n\r\ni = 40\r\n\r\n");
+        const QString inicio =
+            QStringLiteral("Não foi possível realizar esta operação!\r\n") + Inicio_Falha;
         EXPECT_TRUE(texto.startsWith(inicio)) << texto.toStdString();
         EXPECT_TRUE(texto.contains(mensagem_banco)) << texto.toStdString();
         EXPECT_TRUE(texto.endsWith(QStringLiteral("\r\n\r\n") + Restauracao))
@@ -148,14 +147,14 @@ protected:
         EXPECT_TRUE(dialogs.shown[0].visibleWindows.contains(QStringLiteral("frm_Mnt")));
         // The failed statement is the last one sent; step 08 never ran.
         ASSERT_FALSE(journal.entries().isEmpty());
-        EXPECT_EQ(journal.entries().last().statement, Cria_Campo);
+        EXPECT_EQ(journal.entries().last().statement, Comando_Falha);
         EXPECT_TRUE(journal.statements().filter(QStringLiteral("TMP")).isEmpty());
         EXPECT_EQ(frm_Mnt, nullptr);
     }
 
     ErpDatabase db;
     platform::db::StatementJournal journal;
-    Plano_Atualizacao plano;
+    const Plano_Atualizacao plano = Plano_Falha();
     Ambiente_Manutencao ambiente;
     ScriptedDialogs dialogs;
 };
@@ -167,7 +166,7 @@ TEST_F(Falhas, BackendTerminatedInTheMiddleOfAStep) {
                             SessaoBloqueadora::Entao::Termina_Quem_Espera);
     EXPECT_EQ(executa(), Saida_Execucao_Falhou);
     EXPECT_NE(outra.Quem_Esperou(), 0);
-    esperaFalhaNoPasso40(QStringLiteral("terminating connection due to administrator command"));
+    esperaFalhaDoPlano(QStringLiteral("terminating connection due to administrator command"));
 }
 
 TEST_F(Falhas, StatementBlockedByAnotherSessionWaitsForTheLock) {
@@ -182,29 +181,54 @@ TEST_F(Falhas, StatementBlockedByAnotherSessionWaitsForTheLock) {
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].request.text, QStringLiteral("Operação realizada com sucesso!\r\n"));
     EXPECT_EQ(db.schema.scalar(QStringLiteral("select count(*) from pdt")), QStringLiteral("0"));
-    EXPECT_TRUE(journal.statements().contains(Cria_Campo));
+    EXPECT_TRUE(journal.statements().contains(Comando_Falha));
 }
 
 TEST_F(Falhas, TableDroppedBetweenStartUpAndRun) {
     EXPECT_EQ(executa([this] { db.schema.exec(QStringLiteral("drop table PDT")); }),
               Saida_Execucao_Falhou);
-    esperaFalhaNoPasso40(QStringLiteral("relation \"pdt\" does not exist"));
+    esperaFalhaDoPlano(QStringLiteral("relation \"pdt\" does not exist"));
 }
 
-TEST_F(Falhas, ClusterStoppedBeforeStartUp) {
-    // A cluster that is not running leaves no socket behind: its folder is empty.
+// The same faults on the program as a process of its own: it ends, with its error status, after
+// the error dialog.
+TEST_F(Falhas, TheProcessEndsWithItsErrorStatus) {
     const QTemporaryDir parado;
-    QStringList conexao = db.schema.params();
-    for (QString& entrada : conexao)
-        if (entrada.startsWith(QStringLiteral("Server=")))
-            entrada = QStringLiteral("Server=") + parado.path();
-    ambiente.conexao = conexao;
-    EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
-    EXPECT_TRUE(Err_Des);
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].request.text,
-              QStringLiteral("Ocorreu um erro desconhecido.\r\n\r\nContate  para resolver o "
-                             "problema."));
-    EXPECT_FALSE(dialogs.shown[0].visibleWindows.contains(QStringLiteral("frm_Mnt")));
-    EXPECT_TRUE(platform::ui::Terminated());
+    struct Caso {
+        const char* falha;
+        bool cluster_parado;
+        int saida;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"backend terminated", false, Saida_Execucao_Falhou,
+         Inicio_Falha + QStringLiteral("FATAL:  terminating connection due to administrator "
+                                       "command")},
+        {"cluster stopped", true, Saida_Partida_Recusada,
+         QStringLiteral("Ocorreu um erro desconhecido.\r\n\r\nContate  para resolver o "
+                        "problema.")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.falha);
+        QStringList conexao = db.schema.params();
+        if (caso.cluster_parado)
+            for (QString& entrada : conexao)
+                if (entrada.startsWith(QStringLiteral("Server=")))
+                    entrada = QStringLiteral("Server=") + parado.path();
+        std::optional<SessaoBloqueadora> outra;
+        if (!caso.cluster_parado)
+            outra.emplace(db.schema.name() + QStringLiteral(".PDT"),
+                          SessaoBloqueadora::Entao::Termina_Quem_Espera);
+        QProcess programa;
+        auto ambiente_processo = QProcessEnvironment::systemEnvironment();
+        ambiente_processo.insert(QStringLiteral("MANUTENCAO_CONEXAO"), conexao.join(u';'));
+        ambiente_processo.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        programa.setProcessEnvironment(ambiente_processo);
+        programa.start(QStringLiteral(MANUTENCAO_PROGRAMA_FALHAS), {});
+        ASSERT_TRUE(programa.waitForFinished(120000)) << "the program did not end";
+        EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(programa.exitCode(), caso.saida);
+        const QString saida = QString::fromUtf8(programa.readAllStandardOutput());
+        EXPECT_TRUE(saida.contains(caso.mensagem)) << saida.toStdString();
+    }
 }
