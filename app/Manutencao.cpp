@@ -90,7 +90,7 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
         janela->show();
         janela->activateWindow();
         codigo = platform::ui::Run();
-        if (janela->Execucao().Erro)
+        if (janela->Execucao().Falhou())
             codigo = Saida_Execucao_Falhou;
     }
     frm_Mnt = nullptr;

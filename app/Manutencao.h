@@ -24,7 +24,7 @@ struct Ambiente_Manutencao {
 // The process's exit status. A failure never ends the process as a success would.
 enum Saida_Manutencao : int {
     Saida_Sucesso = 0,          // the run went through, or the window closed without a run
-    Saida_Execucao_Falhou = 1,  // a step failed: the database needs restoring
+    Saida_Execucao_Falhou = 1,  // a step failed, or the new version could not be recorded
     Saida_Partida_Recusada = 2, // the start-up failed and the update window never opened
 };
 

@@ -78,6 +78,7 @@ bool Atualizacao::Executa() {
         Num_Err += QStringLiteral("\r\n") + platform::MessageOf(erro);
     }
     Finaliza();
+    concluida_ = true;
     return true;
 }
 

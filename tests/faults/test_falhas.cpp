@@ -123,13 +123,16 @@ protected:
     }
     void TearDown() override { platform::ui::ResetTermination(); }
 
-    // Starts the program and, once its window is up and active, does antes and clicks Executar.
+    // Starts the program and, once its window is up and active, does antes, clicks Executar and
+    // closes the window should it still be open, as the user would.
     int executa(const std::function<void()>& antes = [] {}) {
         QTimer::singleShot(0, [antes] {
             ASSERT_NE(frm_Mnt, nullptr);
             EXPECT_TRUE(QTest::qWaitForWindowActive(frm_Mnt));
             antes();
             frm_Mnt->btbtn_Executar->click();
+            if (frm_Mnt->isVisible())
+                frm_Mnt->close();
         });
         return Manutencao(ambiente);
     }
@@ -188,6 +191,23 @@ TEST_F(Falhas, TableDroppedBetweenStartUpAndRun) {
     EXPECT_EQ(executa([this] { db.schema.exec(QStringLiteral("drop table PDT")); }),
               Saida_Execucao_Falhou);
     esperaFalhaDoPlano(QStringLiteral("relation \"pdt\" does not exist"));
+}
+
+// The steps went through; the new version cannot be recorded. The error is the database's, and
+// the process does not end as a success would.
+TEST_F(Falhas, VersionTableDroppedBetweenStartUpAndRun) {
+    Plano_Atualizacao com_versao = Plano_Falha();
+    com_versao.versao_futura = 16;
+    com_versao.valida_atualiza_versao = true;
+    ambiente.plano = &com_versao;
+    EXPECT_EQ(executa([this] { db.schema.exec(QStringLiteral("drop table CFG")); }),
+              Saida_Execucao_Falhou);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].request.kind, platform::dialogs::DialogKind::Error);
+    EXPECT_TRUE(
+        dialogs.shown[0].request.text.contains(QStringLiteral("relation \"cfg\" does not exist")))
+        << dialogs.shown[0].request.text.toStdString();
+    EXPECT_TRUE(journal.statements().last().startsWith(QStringLiteral("update CFG set VER_DAD")));
 }
 
 // The same faults on the program as a process of its own: it ends, with its error status, after
