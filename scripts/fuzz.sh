@@ -49,11 +49,14 @@ for target in "${targets[@]}"; do
     set -e
     runs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+)/\1/p' "$log" | tail -n 1)
     rate=$(sed -nE 's/^stat::average_exec_per_sec: *([0-9]+)/\1/p' "$log" | tail -n 1)
+    # A crash ends the run early, without libFuzzer's "Done ... in S second(s)".
+    ran=$(sed -nE 's/^Done [0-9]+ runs in ([0-9]+) second.*/\1/p' "$log" | tail -n 1)
+    [ -n "$ran" ] || { [ "${rate:-0}" -gt 0 ] && ran=$((runs / rate)); } || ran="?"
     found=$(($(find "$crashes" -type f | wc -l) - before))
     [ "$code" = 0 ] || [ "$found" -gt 0 ] || found=1
     [ "$found" = 0 ] || status=1
     summary+=("$(printf '%-24s %6ss %12s runs %8s exec/s %3s crashes  corpus %s' "$target" \
-        "$seconds" "${runs:-?}" "${rate:-?}" "$found" "$(find "$corpus" -type f | wc -l)")")
+        "$ran" "${runs:-?}" "${rate:-?}" "$found" "$(find "$corpus" -type f | wc -l)")")
 done
 printf '%s\n' "${summary[@]}"
 [ "$status" = 0 ] || echo "Crashing inputs are in $build/crashes/; the logs in $build/*.log." >&2
