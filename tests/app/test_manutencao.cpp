@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "shared/Criptografa.h"
 #include "tests/support/ErpFixture.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "update/Atualizacao.h"
 #include "update/Identidade.h"
@@ -23,10 +24,7 @@ namespace {
 class StartUp : public ::testing::Test {
 protected:
     void SetUp() override {
-        Reinicia_Estado_Inicio();
-        Reinicia_Estado_Atualizacao();
-        Reinicia_Identidade();
-        platform::ui::ResetTermination();
+        ResetProgramState();
         ambiente.executavel = QStringLiteral("C:\\Vindara\\manutencao.exe");
         ambiente.leitor_serial = [this](const QString&) -> std::optional<std::uint32_t> {
             ++serialReads;
@@ -52,9 +50,7 @@ protected:
 
     // An installation on the test database: branch 1 and the enciphered version 15.
     void useInstallation(ErpDatabase& db, const QString& extra = {}) {
-        db.load(QStringLiteral("insert into FIL (COD, NME, SGL) values (1, 'Pomar_Coxilha_Fria', "
-                               "'PCF');insert into CFG values ('") +
-                Criptografa("C", "15", Chave) + QStringLiteral("');") + extra);
+        db.loadInstallation(extra);
         ambiente.conexao = db.schema.params();
     }
 

@@ -3,14 +3,12 @@
 
 #include "app/Manutencao.h"
 #include "base/Data_Module.h"
-#include "base/Estado_Inicio.h"
 #include "platform/ui/Application.h"
-#include "shared/Criptografa.h"
 #include "tests/faults/Plano_Falha.h"
 #include "tests/support/ErpFixture.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "update/Atualizacao.h"
-#include "update/Identidade.h"
 #include "update/Mnt.h"
 
 #include <QProcess>
@@ -104,13 +102,8 @@ private:
 class Falhas : public ::testing::Test {
 protected:
     void SetUp() override {
-        Reinicia_Estado_Inicio();
-        Reinicia_Estado_Atualizacao();
-        Reinicia_Identidade();
-        platform::ui::ResetTermination();
-        db.load(QStringLiteral("insert into FIL (COD, NME, SGL) values (1, 'Pomar_Coxilha_Fria', "
-                               "'PCF');insert into CFG values ('") +
-                Criptografa("C", "15", Chave) + QStringLiteral("')"));
+        ResetProgramState();
+        db.loadInstallation();
         ambiente.executavel = QStringLiteral("C:\\Vindara\\manutencao.exe");
         ambiente.leitor_serial = [](const QString&) { return std::optional<std::uint32_t>(1); };
         ambiente.cria_dm = [this] {
