@@ -54,6 +54,20 @@ public:
 
 private:
     void trabalha(const QString& tabela, Entao entao, std::promise<void>& travou) {
+        bool avisou = false;
+        try {
+            sessao(tabela, entao, [&] {
+                avisou = true;
+                travou.set_value();
+            });
+        } catch (const std::exception& erro) {
+            ADD_FAILURE() << erro.what();
+        }
+        if (!avisou)
+            travou.set_value();
+    }
+
+    void sessao(const QString& tabela, Entao entao, const std::function<void()>& travou) {
         const QString nome = QStringLiteral("bloqueadora");
         {
             QSqlDatabase db = OpenClusterSession(nome);
@@ -67,7 +81,7 @@ private:
             escalar(QStringLiteral("begin"));
             escalar(QStringLiteral("lock table %1 in access exclusive mode").arg(tabela));
             const int propria = escalar(QStringLiteral("select pg_backend_pid()"));
-            travou.set_value();
+            travou();
             const auto limite = std::chrono::steady_clock::now() + 60s;
             while (esperou_ == 0 && std::chrono::steady_clock::now() < limite) {
                 // Inside a transaction the activity view keeps its first answer unless told not to.
