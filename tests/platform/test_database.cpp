@@ -90,7 +90,7 @@ TEST_F(Database, FieldsByNameInAnyCaseAndInEveryForm) {
     EXPECT_TRUE(query.Eof());
 }
 
-// Found by fuzzing: NaN passed the range check and was cast to an integer (undefined behaviour).
+// NaN passed the range check and was cast to an integer (undefined behaviour).
 TEST_F(Database, NumbersNoIntegerCanHoldAreRefused) {
     Query query(connection, QStringLiteral("q"), FetchMode::All);
     set(query, QStringLiteral("select 'NaN'::numeric as NAO_NUMERO, 'Infinity'::numeric as "
