@@ -1,8 +1,10 @@
 #include "update/Atualizacao.h"
 
 #include "base/Estado_Inicio.h"
-#include "update/Identidade.h"
 #include "platform/Exception.h"
+#include "shared/Backup.h"
+#include "shared/Funcoes.h"
+#include "update/Identidade.h"
 
 #include <array>
 
@@ -85,8 +87,12 @@ bool Atualizacao::Executa() {
 void Atualizacao::Finaliza() {
     tela.BlockInput(false);
     if (!Erro) {
-        if (Val_Atu_Ver)
+        if (Val_Atu_Ver) {
             Grava_Versao(dados, tela.TargetVersionText());
+            if (!Maq_Sup)
+                Gera_Backup_Restore(dados, Sis_Manutencao, tela.TargetVersionText(),
+                                    TVindaraToStr(Ide_Emp));
+        }
         tela.Total().SetProgress(100);
         tela.ShowNotice(Aviso_Sucesso);
         tela.ShowMessage(261, {});

@@ -4,12 +4,6 @@
 
 namespace platform::ui {
 
-namespace {
-
-bool terminated = false;
-
-} // namespace
-
 void SetTitle(const QString& title) {
     QApplication::setApplicationDisplayName(title);
 }
@@ -22,21 +16,8 @@ void ProcessMessages() {
     QApplication::processEvents();
 }
 
-void Terminate() {
-    terminated = true;
-    QApplication::quit();
-}
-
-bool Terminated() {
-    return terminated;
-}
-
-void ResetTermination() {
-    terminated = false;
-}
-
 int Run() {
-    return terminated ? 0 : QApplication::exec();
+    return Terminated() ? 0 : QApplication::exec();
 }
 
 } // namespace platform::ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/os/Process.h"
+
 #include <QString>
 
 namespace platform::ui {
@@ -9,10 +11,10 @@ namespace platform::ui {
 void SetTitle(const QString& title);
 QString Title();
 void ProcessMessages();
-// Asks the application to end: a message loop that has not started yet will not start.
-void Terminate();
-bool Terminated();
-void ResetTermination();
+// Ending the application needs no widgets: it lives with the other process services.
+using platform::os::ResetTermination;
+using platform::os::Terminate;
+using platform::os::Terminated;
 // Runs the message loop unless termination was asked for; answers the loop's exit code.
 int Run();
 

@@ -1,11 +1,15 @@
 #include "base/Estado_Inicio.h"
-#include "update/Identidade.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/os/Process.h"
 #include "shared/Criptografa.h"
 #include "tests/support/ErpFixture.h"
 #include "tests/support/RecordingView.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TemporaryDrives.h"
 #include "update/Atualizacao.h"
+#include "update/Identidade.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,8 +47,15 @@ protected:
 
     RecordingView view;
 
+    TemporaryDrives drives;
+    ScriptedDialogs dialogs;
     ErpDatabase db;
 };
+
+QByteArray manualBackup() {
+    QFile script(TemporaryDrives::host(QStringLiteral("C:\\Vindara\\Dados\\0-Backup.bat")));
+    return script.open(QIODevice::ReadOnly) ? script.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -90,11 +101,38 @@ TEST_F(Installation, UnreadableIdentityOrVersionRaises) {
     }
 }
 
-TEST_F(Installation, SuccessfulRunWritesTheTargetVersionEnciphered) {
+TEST_F(Installation, SuccessfulRunWritesTheTargetVersionThenTheBackupScripts) {
+    db.load(QStringLiteral("insert into PRM_GER values ('D:\\Backup')"));
+    Ide_Emp = StrToTVindara(QStringLiteral("Pomar_Coxilha_Fria"));
+    EXPECT_FALSE(runTo16(true));
+    EXPECT_EQ(storedVersion(), Criptografa("C", "16", Chave));
+    EXPECT_EQ(db.journal.statements(),
+              (QStringList{"update CFG set VER_DAD = '" + Criptografa("C", "16", Chave) + "'",
+                           "select PST_BKP from PRM_GER"}));
+    EXPECT_TRUE(manualBackup().endsWith("\"D:\\Backup\\Vindara\\16-POMAR_COXILHA_FRIA.DMP\"\r\n"));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(view.messages.last().number, 261);
+}
+
+TEST_F(Installation, ScriptFailureIsReportedAndTheRunStillEndsInSuccess) {
+    db.load(QStringLiteral("drop table PRM_GER"));
+    platform::os::ResetTermination();
+    EXPECT_FALSE(runTo16(true));
+    EXPECT_EQ(storedVersion(), Criptografa("C", "16", Chave));
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].request.text.startsWith(QStringLiteral("BACKUP/RESTORE")));
+    EXPECT_TRUE(platform::os::Terminated());
+    platform::os::ResetTermination();
+    EXPECT_EQ(view.messages.last().number, 261);
+}
+
+TEST_F(Installation, SupportMachineWritesTheVersionButNoScripts) {
+    Maq_Sup = true;
     EXPECT_FALSE(runTo16(true));
     EXPECT_EQ(storedVersion(), Criptografa("C", "16", Chave));
     EXPECT_EQ(db.journal.statements(),
               QStringList{"update CFG set VER_DAD = '" + Criptografa("C", "16", Chave) + "'"});
+    EXPECT_TRUE(manualBackup().isEmpty());
     EXPECT_EQ(view.messages.last().number, 261);
 }
 
@@ -109,6 +147,7 @@ TEST_F(Installation, NothingIsWrittenWhenTheRunFailedOrVersionHandlingIsOff) {
     EXPECT_EQ(view.messages.last().number, 265);
     EXPECT_EQ(storedVersion(), before);
     EXPECT_TRUE(db.journal.statements().filter("CFG").isEmpty());
+    EXPECT_TRUE(db.journal.statements().filter("PRM_GER").isEmpty());
 }
 
 TEST_F(Installation, RefusedVersionWriteLeavesTheRun) {

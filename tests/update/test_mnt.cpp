@@ -1,10 +1,14 @@
 #include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
-#include "update/Identidade.h"
+#include "platform/os/Process.h"
 #include "platform/os/System.h"
+#include "tests/support/ErpFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TemporaryDrives.h"
+#include "update/Identidade.h"
 #include "update/Mnt.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -41,8 +45,9 @@ protected:
     }
     void TearDown() override { Reinicia_Identidade(); }
 
-    std::unique_ptr<Tfrm_Mnt> open(const Plano_Atualizacao& plano = Plano_Distribuido()) {
-        auto window = std::make_unique<Tfrm_Mnt>(dados, plano);
+    std::unique_ptr<Tfrm_Mnt> open(const Plano_Atualizacao& plano = Plano_Distribuido(),
+                                   Tdm* modulo = nullptr) {
+        auto window = std::make_unique<Tfrm_Mnt>(modulo ? *modulo : dados, plano);
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -236,5 +241,27 @@ TEST_F(UpdateWindow, RefusedVersionWriteIsReportedAndNothingRunsAgain) {
     EXPECT_FALSE(window->btbtn_Executar->isEnabled());
     window->btbtn_ExecutarClick();
     EXPECT_EQ(dialogs.shown.size(), 1);
+    EXPECT_FALSE(platform::os::InputBlocked());
+}
+
+TEST_F(UpdateWindow, ScriptFailureShows239ThenTheSuccessAndTheWindowCloses) {
+    ErpDatabase db;
+    db.load(QStringLiteral("insert into CFG values ('x')"));
+    TemporaryDrives drives;
+    ASSERT_TRUE(
+        QDir(TemporaryDrives::host(QStringLiteral("C:\\Vindara\\Dados\\"))).removeRecursively());
+    Plano_Atualizacao plano;
+    plano.versao_futura = 16;
+    plano.valida_atualiza_versao = true;
+    auto window = open(plano, &db.dados);
+    window->btbtn_Executar->click();
+    ASSERT_EQ(dialogs.shown.size(), 2);
+    EXPECT_TRUE(dialogs.shown[0].request.text.startsWith(QStringLiteral(
+        "BACKUP/RESTORE\r\n\r\nNão foi possivel localizar, alterar ou criar este arquivo de "
+        "Backup/Restore!\r\n\r\nParametros\r\n\r\n")));
+    EXPECT_EQ(dialogs.shown[1].request.text, QStringLiteral("Operação realizada com sucesso!\r\n"));
+    EXPECT_TRUE(platform::os::Terminated());
+    platform::os::ResetTermination();
+    EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(platform::os::InputBlocked());
 }

@@ -1,0 +1,32 @@
+#include "shared/Configuracao.h"
+
+#include "platform/Exception.h"
+
+namespace {
+
+QString setting(const char* variable, const QString& fallback) {
+    const QString value = qEnvironmentVariable(variable);
+    return value.isEmpty() ? fallback : value;
+}
+
+} // namespace
+
+QString Endereco_Servidor() {
+    return setting("MANUTENCAO_SERVIDOR", QStringLiteral("http://localhost:8080/rest/"));
+}
+
+int Tempo_Resposta_Servidor() {
+    const QString text = setting("MANUTENCAO_SERVIDOR_TEMPO", QStringLiteral("999999999"));
+    bool ok = false;
+    const int milliseconds = text.toInt(&ok);
+    if (!ok || milliseconds < 1)
+        throw platform::Exception(
+            QStringLiteral("MANUTENCAO_SERVIDOR_TEMPO inválido: '%1' (milissegundos, de 1 a "
+                           "2147483647)")
+                .arg(text));
+    return milliseconds;
+}
+
+QString Servidor_Segundo_Backup() {
+    return setting("MANUTENCAO_SERVIDOR_BACKUP", QStringLiteral("SRVADM"));
+}

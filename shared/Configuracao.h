@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Settings of an installation. Each has a default and an environment variable that replaces it;
+// an empty variable counts as unset.
+
+// The application server's REST address, up to the "/" before the class name
+// (MANUTENCAO_SERVIDOR, default "http://localhost:8080/rest/").
+QString Endereco_Servidor();
+
+// How long a request waits for the server's next byte, in milliseconds (MANUTENCAO_SERVIDOR_TEMPO,
+// default 999999999, about 11.6 days: a slow server method is waited for). A value that is not a
+// whole number from 1 to 2147483647 throws platform::Exception.
+int Tempo_Resposta_Servidor();
+
+// The server holding the second backup share of the installation that keeps two backups
+// (MANUTENCAO_SERVIDOR_BACKUP, default "SRVADM").
+QString Servidor_Segundo_Backup();
