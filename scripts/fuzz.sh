@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_versao_dados fuzz_traducao_postgres fuzz_vindara fuzz_campo)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_versao_dados fuzz_traducao_postgres fuzz_vindara
+    fuzz_campo fuzz_resposta fuzz_texto_servidor)
 
 scripts/install-packages.sh cmake make clang libclang-rt-14-dev qt6-base-dev
 
