@@ -2,11 +2,13 @@
 
 #include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
+#include "logged_users/Usu_Log.h"
 #include "platform/Exception.h"
 #include "platform/Formats.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/System.h"
 #include "platform/ui/Application.h"
+#include "shared/Configuracao.h"
 #include "shared/Mensagem.h"
 #include "update/Identidade.h"
 #include "update/Mnt.h"
@@ -20,6 +22,7 @@ Ambiente_Manutencao Ambiente_Manutencao::Do_Processo() {
     ambiente.leitor_serial = platform::os::VolumeSerialNumber;
     ambiente.cria_dm = [] { return std::make_unique<Tdm>(); };
     ambiente.plano = &Plano_Distribuido();
+    ambiente.encerra_processo = platform::os::SystemProcessTreeEnder(Cliente_Erp());
     return ambiente;
 }
 
@@ -47,6 +50,7 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
     // Owned here as by the application object: they live until the process ends.
     std::unique_ptr<Tdm> modulo;
     std::unique_ptr<Tfrm_Mnt> janela;
+    std::unique_ptr<Tfrm_Usu_Log> usuarios;
     try {
         Identifica_Maquina(ambiente.leitor_serial);
         platform::ui::SetTitle(QStringLiteral("Vindara - Atualização da Base de Dados"));
@@ -64,6 +68,19 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
             Le_Versao_Dados(*dm);
             janela = std::make_unique<Tfrm_Mnt>(*dm, *ambiente.plano);
             frm_Mnt = janela.get();
+            if (Tes_Usu_Log && !Maq_Sup) {
+                try {
+                    usuarios = std::make_unique<Tfrm_Usu_Log>(*dm, ambiente.encerra_processo);
+                    frm_Usu_Log = usuarios.get();
+                    if (Tem_Usu_Log)
+                        frm_Usu_Log->exec();
+                } catch (const platform::Exception& erro) {
+                    Err_Usu_Log = true;
+                    Des_Err =
+                        QStringLiteral("DESCRIÇÃO DO ERRO:\r\n\r\nTela de Usuários Logados:\r\n") +
+                        erro.message();
+                }
+            }
         }
     } catch (...) {
         Err_Des = true;
@@ -80,6 +97,10 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
                                 platform::dialogs::DialogKind::Information,
                                 {platform::dialogs::Button::OK},
                                 platform::dialogs::Button::OK});
+    if (Tes_Usu_Log) {
+        frm_Usu_Log = nullptr;
+        usuarios.reset();
+    }
     if (Err_Dm || Err_Usu_Log || Err_Des)
         platform::ui::Terminate();
 

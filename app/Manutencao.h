@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Maquina.h"
+#include "platform/os/Process.h"
 #include "update/Plano_Atualizacao.h"
 
 #include <QStringList>
@@ -12,11 +13,12 @@ class Tdm;
 
 // What the start-up takes from its surroundings; tests replace any of it.
 struct Ambiente_Manutencao {
-    QString executavel;                            // the program's own file name
-    Leitor_Serial leitor_serial;                   // volume serial numbers
-    std::function<std::unique_ptr<Tdm>()> cria_dm; // builds the data module
-    std::optional<QStringList> conexao;            // connection parameters chosen outside
-    const Plano_Atualizacao* plano = nullptr;      // the build's plan
+    QString executavel;                              // the program's own file name
+    Leitor_Serial leitor_serial;                     // volume serial numbers
+    std::function<std::unique_ptr<Tdm>()> cria_dm;   // builds the data module
+    std::optional<QStringList> conexao;              // connection parameters chosen outside
+    const Plano_Atualizacao* plano = nullptr;        // the build's plan
+    platform::os::ProcessTreeEnder encerra_processo; // ends an ERP user's processes
 
     static Ambiente_Manutencao Do_Processo();
 };

@@ -1,7 +1,7 @@
 #include "app/Maquina.h"
 
-#include "base/Estado_Inicio.h"
 #include "app/Seriais_Suporte.h"
+#include "base/Estado_Inicio.h"
 #include "platform/os/System.h"
 
 QStringList Seriais_Suporte() {

@@ -32,3 +32,9 @@ insert into PDT_PED_ITE_BXA (FIL_COD, PED_NUM, SEQ, PDT_COD, NUM, QDE, PSO_LIQ, 
 insert into ETQ (FIL_COD, NUM, ROM_NUM, QDE, PSO) values (1, 700001, 5001, 18, 324);
 insert into ETQ (FIL_COD, NUM, ROM_NUM, QDE, PSO) values (1, 700002, 5002, null, 12);
 insert into ETQ (FIL_COD, NUM, ROM_NUM, QDE, PSO) values (1, 700003, 5003, 0, 9.5);
+-- Romaneios for the balance: 5005 negative stock that entry minus write-offs puts at 10; 5006
+-- stock without an entry quantity, left alone; 5007 a gross weight out of proportion.
+insert into ROM (FIL_COD, NUM, DTA, QDE, PSO_LIQ, PSO_BRU, ENT_QDE, ENT_PSO_LIQ, ENT_PSO_BRU) values (1, 5005, '06/03/2026', -3, -30, -33, 40, 400, 440);
+insert into ROM (FIL_COD, NUM, DTA, QDE, PSO_LIQ, PSO_BRU, ENT_QDE, ENT_PSO_LIQ, ENT_PSO_BRU) values (1, 5006, '07/03/2026', 5, 90, 96, 0, 0, 0);
+insert into ROM (FIL_COD, NUM, DTA, QDE, PSO_LIQ, PSO_BRU, ENT_QDE, ENT_PSO_LIQ, ENT_PSO_BRU) values (1, 5007, '08/03/2026', 10, 180, 200, 20, 360, 384);
+insert into ROM_BXA (ROM_NUM, SEQ, DTA, QDE, PSO_LIQ, PSO_BRU) values (5005, 1, '13/03/2026', 30, 300, 330);

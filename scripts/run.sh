@@ -3,8 +3,12 @@
 #
 # No Oracle server can exist on this machine, so the tool works on a private PostgreSQL cluster
 # standing in for it (kept in MANUTENCAO_AMOSTRA, by default /var/tmp/manutencao-amostra, on port
-# MANUTENCAO_PG_PORT, by default 54330, and loaded when missing). Set MANUTENCAO_CONEXAO yourself to
-# use another database.
+# MANUTENCAO_PG_PORT, by default 54330, and loaded when missing). Several runs may share the
+# cluster: the first starts it, the last to end stops it. Set MANUTENCAO_CONEXAO yourself to use
+# another database.
+# MANUTENCAO_TESTA_USUARIOS_LOGADOS=1 ticks the stored option "Testa usuários logados" and, on the
+# sample, puts a few logins in USU_LOG (sample/usuarios_logados.sql), so the logged-users window
+# shows before the update window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,26 +18,78 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offs
     exit 1
 fi
 
-scripts/setup.sh build
+scripts/setup.sh build --target manutencao --target carrega_sql
+
+runtime=""
+amostra=""
+# Leaves the cluster to the runs still using it; the last one stops it.
+leave() {
+    [ -n "$runtime" ] && rm -rf "$runtime"
+    [ -n "$amostra" ] || return 0
+    (
+        flock 9
+        rm -f "$amostra/users/$$"
+        drop_ended_users
+        if [ -z "$(ls -A "$amostra/users")" ]; then
+            tests/support/pg_cluster.sh stop "$amostra/state"
+        fi
+    ) 9>"$amostra/users.lock"
+}
+drop_ended_users() {
+    for user in "$amostra/users"/*; do
+        [ -e "$user" ] || continue
+        kill -0 "$(basename "$user")" 2>/dev/null || rm -f "$user"
+    done
+}
+trap leave EXIT
+trap 'exit 130' INT TERM HUP
+
+# Qt wants a runtime folder of the user's own; a session without one gets a private one.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    runtime=$(mktemp -d /tmp/manutencao-runtime.XXXXXX)
+    export XDG_RUNTIME_DIR=$runtime
+fi
 
 if [ -z "${MANUTENCAO_CONEXAO:-}" ]; then
-    state=build/amostra-state
     amostra=${MANUTENCAO_AMOSTRA:-/var/tmp/manutencao-amostra}
-    MANUTENCAO_PG_PORT=${MANUTENCAO_PG_PORT:-54330} \
-        tests/support/pg_cluster.sh start "$state" "$amostra"
-    trap 'tests/support/pg_cluster.sh stop "$state"' EXIT
+    mkdir -p "$amostra/users"
+    state=$amostra/state
+    (
+        flock 9
+        drop_ended_users
+        running=false
+        if [ -f "$state/socket_dir" ] &&
+            pg_isready -q -h "$(cat "$state/socket_dir")" -p "$(cat "$state/port")"; then
+            running=true
+        fi
+        if ! $running || [ -z "$(ls -A "$amostra/users")" ]; then
+            # The server must not inherit the lock, or it would hold it for its whole life.
+            MANUTENCAO_PG_PORT=${MANUTENCAO_PG_PORT:-54330} \
+                tests/support/pg_cluster.sh start "$state" "$amostra" 9>&-
+        elif [ -n "${MANUTENCAO_PG_PORT:-}" ] && [ "$MANUTENCAO_PG_PORT" != "$(cat "$state/port")" ]; then
+            echo "The sample cluster is in use by another run, on port $(cat "$state/port")." >&2
+        fi
+        touch "$amostra/users/$$"
+    ) 9>"$amostra/users.lock"
     socket=$(cat "$state/socket_dir")
     port=$(cat "$state/port")
     base="DriverID=PG;Database=postgres;Server=$socket;Port=$port;User_Name=postgres"
     export MANUTENCAO_CONEXAO="$base;Schema=vindara"
-    if [ "$(psql -h "$socket" -p "$port" -U postgres -d postgres -Atc \
-        "select count(*) from pg_namespace where nspname = 'vindara'")" = 0 ]; then
-        echo "Loading the sample installation..."
-        psql -h "$socket" -p "$port" -U postgres -d postgres -qc "create schema vindara"
-        build/carrega_sql tests/fixtures/erp_schema.sql sample/vindara_amostra.sql
-    fi
+    (
+        flock 9
+        if [ "$(psql -h "$socket" -p "$port" -U postgres -d postgres -Atc \
+            "select count(*) from pg_namespace where nspname = 'vindara'")" = 0 ]; then
+            echo "Loading the sample installation..."
+            psql -h "$socket" -p "$port" -U postgres -d postgres -qc "create schema vindara"
+            build/carrega_sql tests/fixtures/erp_schema.sql sample/vindara_amostra.sql
+        fi
+        if [ "${MANUTENCAO_TESTA_USUARIOS_LOGADOS:-}" = 1 ]; then
+            build/carrega_sql sample/usuarios_logados.sql
+            echo "Sample logins loaded into USU_LOG; the option \"Testa usuários logados\" is ticked."
+        fi
+    ) 9>"$amostra/users.lock"
     echo "Database: the sample installation, schema vindara of the private PostgreSQL cluster in"
-    echo "$amostra (standing in for the Oracle schema; no Oracle server here)."
+    echo "$amostra (socket $socket, port $port; standing in for the Oracle schema)."
 fi
 export MANUTENCAO_DRIVES=${MANUTENCAO_DRIVES:-$PWD/build/drives}
 mkdir -p "$MANUTENCAO_DRIVES/c"

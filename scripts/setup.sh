@@ -1,12 +1,32 @@
 #!/usr/bin/env bash
 # Installs what the project needs from Debian's packages, then configures and builds.
-#   scripts/setup.sh [BUILD_DIR] [extra cmake options...]
+#   scripts/setup.sh [BUILD_DIR] [--target NAME]... [extra cmake options...]
+# Without --target everything is built, the tests included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-packages.sh cmake g++ make qt6-base-dev libqt6sql6-psql libgtest-dev postgresql xvfb xauth
+scripts/install-packages.sh cmake g++ make qt6-base-dev libqt6sql6-psql libgtest-dev postgresql xvfb xauth \
+    x11-utils
 
-build=${1:-build}
-shift || true
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+build=build
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+    build=$1
+    shift
+fi
+targets=()
+options=()
+while [ $# -gt 0 ]; do
+    if [ "$1" = --target ]; then
+        targets+=("${2:?--target needs a name}")
+        shift 2
+    else
+        options+=("$1")
+        shift
+    fi
+done
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug "${options[@]}" >/dev/null
+if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+else
+    cmake --build "$build" -j"$(nproc)"
+fi

@@ -27,6 +27,10 @@ int Tempo_Resposta_Servidor() {
     return milliseconds;
 }
 
+QString Cliente_Erp() {
+    return setting("MANUTENCAO_CLIENTE_ERP", QStringLiteral("Vindara.exe"));
+}
+
 QString Servidor_Segundo_Backup() {
     return setting("MANUTENCAO_SERVIDOR_BACKUP", QStringLiteral("SRVADM"));
 }

@@ -14,6 +14,10 @@ QString Endereco_Servidor();
 // whole number from 1 to 2147483647 throws platform::Exception.
 int Tempo_Resposta_Servidor();
 
+// The executable name of the ERP's client program: off Windows, disconnecting a logged-in user
+// ends only processes of that name (MANUTENCAO_CLIENTE_ERP, default "Vindara.exe").
+QString Cliente_Erp();
+
 // The server holding the second backup share of the installation that keeps two backups
 // (MANUTENCAO_SERVIDOR_BACKUP, default "SRVADM").
 QString Servidor_Segundo_Backup();

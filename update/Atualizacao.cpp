@@ -105,10 +105,15 @@ void Atualizacao::Finaliza() {
 }
 
 void Atualizacao::Etapa(int numero) {
-    static constexpr std::array construidas{&Atualizacao::Etapa_01, &Atualizacao::Etapa_02,
-                                            &Atualizacao::Etapa_03, &Atualizacao::Etapa_04,
-                                            &Atualizacao::Etapa_05, &Atualizacao::Etapa_06,
-                                            &Atualizacao::Etapa_07, &Atualizacao::Etapa_08};
+    static constexpr std::array construidas{
+        &Atualizacao::Etapa_01, &Atualizacao::Etapa_02, &Atualizacao::Etapa_03,
+        &Atualizacao::Etapa_04, &Atualizacao::Etapa_05, &Atualizacao::Etapa_06,
+        &Atualizacao::Etapa_07, &Atualizacao::Etapa_08, &Atualizacao::Etapa_09,
+        &Atualizacao::Etapa_10, &Atualizacao::Etapa_11, &Atualizacao::Etapa_12,
+        &Atualizacao::Etapa_13, &Atualizacao::Etapa_14, &Atualizacao::Etapa_15,
+        &Atualizacao::Etapa_16, &Atualizacao::Etapa_17, &Atualizacao::Etapa_18,
+        &Atualizacao::Etapa_19,
+    };
     if (numero >= 1 && numero <= static_cast<int>(construidas.size()))
         return (this->*construidas[numero - 1])();
     // Steps whose work is not part of this program yet: switched on, they only move the gauges,

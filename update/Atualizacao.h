@@ -59,6 +59,17 @@ private:
     void Etapa_06();
     void Etapa_07();
     void Etapa_08();
+    void Etapa_09();
+    void Etapa_10();
+    void Etapa_11();
+    void Etapa_12();
+    void Etapa_13();
+    void Etapa_14();
+    void Etapa_15();
+    void Etapa_16();
+    void Etapa_17();
+    void Etapa_18();
+    void Etapa_19();
 
     bool em_andamento_ = false;
     bool executada_ = false;

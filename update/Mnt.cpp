@@ -1,11 +1,10 @@
 #include "update/Mnt.h"
 
 #include "base/Estado_Inicio.h"
-#include "update/Identidade.h"
-#include "platform/Exception.h"
 #include "platform/os/System.h"
 #include "platform/ui/Application.h"
 #include "shared/Mensagem.h"
+#include "update/Identidade.h"
 
 #include <QCloseEvent>
 #include <QLocale>
@@ -14,7 +13,6 @@
 Tfrm_Mnt* frm_Mnt = nullptr;
 
 using platform::ui::Label;
-using platform::ui::ShiftOf;
 
 namespace {
 
@@ -185,30 +183,15 @@ void Tfrm_Mnt::recusaForaDeSequencia() {
 
 void Tfrm_Mnt::FormKeyDown(std::uint16_t& key, platform::ui::ShiftState shift) {
     using namespace platform::ui;
-    switch (key) {
-    case vk::Return:
-        if (btbtn_Executar->hasFocus())
-            btbtn_ExecutarClick();
-        break;
-    case vk::Escape:
+    if (IsCloseKey(key, shift)) {
         Fechou_Tela = true;
         close();
-        break;
-    case vk::F4:
-        if (shift == ShiftOf(Shift::Alt)) {
-            Fechou_Tela = true;
-            close();
-        }
-        break;
-    case vk::F5:
-        if (btbtn_Executar->isEnabled())
-            btbtn_ExecutarClick();
-        break;
-    default:
-        break;
+    } else if (key == vk::Return && btbtn_Executar->hasFocus()) {
+        btbtn_ExecutarClick();
+    } else if (key == vk::F5 && btbtn_Executar->isEnabled()) {
+        btbtn_ExecutarClick();
     }
-    if (key >= vk::F1 && key <= vk::F12)
-        key = vk::Clear;
+    SwallowFunctionKey(key);
 }
 
 void Tfrm_Mnt::tmr_AviTimer() {
@@ -225,10 +208,7 @@ void Tfrm_Mnt::btbtn_ExecutarClick() {
         // The steps went through but the new version could not be recorded: the error is
         // reported as it is and the window stays, with nothing left to run.
         btbtn_Executar->setEnabled(false);
-        platform::dialogs::Presenter().MessageDlg({platform::MessageOf(erro),
-                                                   platform::dialogs::DialogKind::Error,
-                                                   {platform::dialogs::Button::OK},
-                                                   platform::dialogs::Button::OK});
+        platform::dialogs::ShowException(erro);
         return;
     }
     lbl_Atu->SetCaption({});

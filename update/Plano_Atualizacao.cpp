@@ -1,6 +1,16 @@
 #include "update/Plano_Atualizacao.h"
 
 const Plano_Atualizacao& Plano_Distribuido() {
-    static const Plano_Atualizacao plano{};
+    // This release's data corrections, and nothing else.
+    static const Plano_Atualizacao plano = Plano_Atualizacao{}.Liga(9);
+    return plano;
+}
+
+const Plano_Atualizacao& Plano_Testa_Usuarios_Logados() {
+    static const Plano_Atualizacao plano = [] {
+        Plano_Atualizacao testa = Plano_Distribuido();
+        testa.testa_usuarios_logados = true;
+        return testa;
+    }();
     return plano;
 }

@@ -58,6 +58,20 @@ struct Reordena_Campos_Item {
     QString tabela, campos, lista_campos, chave;
 };
 
+// Parameters of the object steps, names as for the structure steps. Paths are Windows paths (a
+// drive letter and backslashes); folders end in a separator.
+struct Exclui_Campo_Item {
+    QString tabela, campo;
+};
+struct Renomeia_Arquivo_Item {
+    QString pasta, fragmento, marcador, final_novo;
+};
+// Step 16: the text column of the rows the selection condition picks (and whose text holds the
+// search text), with the search text replaced; key columns as a comma-separated list.
+struct Substitui_Texto_Item {
+    QString tabela, chave, campo, condicao_selecao, busca, substituto, condicao_atualizacao;
+};
+
 // What a build of the tool does: which of the 22 steps run and with what, the target version,
 // the two option boxes stored with the update window, and the fixed-version mode. The shipped
 // build is Plano_Distribuido(); tests build their own plans.
@@ -79,6 +93,14 @@ struct Plano_Atualizacao {
     Itens_Etapa<Cria_Sequencia_Item> etapa_06;
     Itens_Etapa<Cria_Campo_Item> etapa_07;
     Itens_Etapa<Reordena_Campos_Item> etapa_08;
+    Itens_Etapa<QString> etapa_10; // tables
+    Itens_Etapa<QString> etapa_11; // sequences
+    Itens_Etapa<Exclui_Campo_Item> etapa_12;
+    Itens_Etapa<QString> etapa_14; // file paths, wildcards allowed in the name
+    Itens_Etapa<Renomeia_Arquivo_Item> etapa_15;
+    Itens_Etapa<Substitui_Texto_Item> etapa_16;
+    Itens_Etapa<QString> etapa_18; // statements
+    Itens_Etapa<int> etapa_19;     // screen numbers
 
     bool Ligada(int etapa) const { return etapas_ligadas.at(etapa - 1); }
     Plano_Atualizacao& Liga(int etapa) {
@@ -88,3 +110,5 @@ struct Plano_Atualizacao {
 };
 
 const Plano_Atualizacao& Plano_Distribuido();
+// The shipped build with the stored option "Testa usuários logados" ticked.
+const Plano_Atualizacao& Plano_Testa_Usuarios_Logados();

@@ -73,30 +73,36 @@ void Connection::Open() {
         QSqlDatabase::removeDatabase(qtName_);
         throw DatabaseError(message);
     }
-    emulatesOracle_ = driver == QLatin1String("QPSQL");
-    if (emulatesOracle_)
-        applySessionSettings();
+    applySessionSettings(driver == QLatin1String("QPSQL"));
 }
 
-// PostgreSQL stands in for Oracle: its dictionary and functions after the working schema (new
-// tables must land in the working schema), dates written day first.
-void Connection::applySessionSettings() {
+QStringList Connection::SessionStatements() const {
+    if (Param(QStringLiteral("DriverID")).compare(QLatin1String("Ora"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,'"),
+                QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'DD/MM/RR'")};
+    // New tables must land in the working schema, so the emulation comes after it.
+    const QString schema = Param(QStringLiteral("Schema"));
+    return {QStringLiteral("set DateStyle to 'ISO, DMY'"),
+            QStringLiteral("set search_path to %1, %2")
+                .arg(schema.isEmpty() ? QStringLiteral("\"$user\", public")
+                                      : QStringLiteral("\"%1\"").arg(schema),
+                     QLatin1String(OracleCompatSchema))};
+}
+
+void Connection::applySessionSettings(bool emulatesOracle) {
     QSqlDatabase db = QSqlDatabase::database(qtName_, false);
-    QString schema = Param(QStringLiteral("Schema"));
-    schema = schema.isEmpty() ? QStringLiteral("\"$user\", public")
-                              : QStringLiteral("\"%1\"").arg(schema);
     try {
-        InstallOracleEmulation(db);
+        if (emulatesOracle)
+            InstallOracleEmulation(db);
         QSqlQuery query(db);
-        for (const QString& setting :
-             {QStringLiteral("set DateStyle to 'ISO, DMY'"),
-              QStringLiteral("set search_path to %1, %2").arg(schema, OracleCompatSchema)})
+        for (const QString& setting : SessionStatements())
             if (!query.exec(setting))
                 throw DatabaseError(errorText(query.lastError()));
     } catch (const DatabaseError&) {
         Close();
         throw;
     }
+    emulatesOracle_ = emulatesOracle;
 }
 
 QString Connection::Translate(const QString& statement) const {

@@ -34,8 +34,14 @@ public:
     // The statement as the database underneath must receive it.
     QString Translate(const QString& statement) const;
 
+    // What the connection sends when it opens, for its driver: Oracle gets fixed number and date
+    // formats whatever NLS_LANG the server or the client has, so that numbers sent as text read
+    // back alike ('12.5', never '12,5') and dates are day first; PostgreSQL gets the same date
+    // order and the Oracle emulation after the working schema.
+    QStringList SessionStatements() const;
+
 private:
-    void applySessionSettings();
+    void applySessionSettings(bool emulatesOracle);
 
     QString objectName_;
     QString qtName_;

@@ -2,10 +2,13 @@
 
 #include "platform/db/DatabaseError.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 namespace platform::db {
 
@@ -114,39 +117,130 @@ QRegularExpression pattern(const char* text) {
                                   QRegularExpression::DotMatchesEverythingOption);
 }
 
-// Oracle's type names in a piece of DDL, outside quoted literals.
-QString mapTypes(const QString& ddl) {
-    static const QRegularExpression type =
-        pattern(R"(\b(VARCHAR2|NVARCHAR2|NUMBER|DATE)\b(\s*\(([^)]*)\))?)");
-    QStringList pieces = ddl.split(u'\'');
+// Each match of a pattern outside quoted literals, replaced by what the callback makes of it.
+QString
+replaceOutsideLiterals(const QString& text, const QRegularExpression& re,
+                       const std::function<QString(const QRegularExpressionMatch&)>& replacement) {
+    QStringList pieces = text.split(u'\'');
     for (qsizetype i = 0; i < pieces.size(); i += 2) {
         QString& piece = pieces[i];
         QString result;
         qsizetype last = 0;
-        for (auto it = type.globalMatch(piece); it.hasNext();) {
+        for (auto it = re.globalMatch(piece); it.hasNext();) {
             const auto match = it.next();
-            const QString name = match.captured(1).toUpper();
-            QString size = match.captured(3).simplified();
-            QString mapped;
-            if (name == QLatin1String("DATE")) {
-                // A date takes no size in Oracle either: left as written, it is refused alike.
-                mapped = match.hasCaptured(2) ? match.captured(0) : QStringLiteral("timestamp(0)");
-            } else if (name == QLatin1String("NUMBER")) {
-                size.replace(QLatin1String("*"), QLatin1String("38"));
-                size.remove(u' ');
-                mapped = size.isEmpty() ? QStringLiteral("numeric")
-                                        : QStringLiteral("numeric(%1)").arg(size);
-            } else {
-                size.remove(pattern(R"(\s+(CHAR|BYTE)$)"));
-                mapped = size.isEmpty() ? QStringLiteral("varchar")
-                                        : QStringLiteral("varchar(%1)").arg(size.trimmed());
-            }
-            result += piece.mid(last, match.capturedStart() - last) + mapped;
+            result += piece.mid(last, match.capturedStart() - last) + replacement(match);
             last = match.capturedEnd();
         }
         piece = result + piece.mid(last);
     }
     return pieces.join(u'\'');
+}
+
+// Oracle's type names in a piece of DDL, outside quoted literals.
+QString mapTypes(const QString& ddl) {
+    static const QRegularExpression type =
+        pattern(R"(\b(VARCHAR2|NVARCHAR2|NUMBER|DATE)\b(\s*\(([^)]*)\))?)");
+    return replaceOutsideLiterals(ddl, type, [](const QRegularExpressionMatch& match) {
+        const QString name = match.captured(1).toUpper();
+        QString size = match.captured(3).simplified();
+        if (name == QLatin1String("DATE"))
+            // A date takes no size in Oracle either: left as written, it is refused alike.
+            return match.hasCaptured(2) ? match.captured(0) : QStringLiteral("timestamp(0)");
+        if (name == QLatin1String("NUMBER")) {
+            size.replace(QLatin1String("*"), QLatin1String("38"));
+            size.remove(u' ');
+            return size.isEmpty() ? QStringLiteral("numeric")
+                                  : QStringLiteral("numeric(%1)").arg(size);
+        }
+        size.remove(pattern(R"(\s+(CHAR|BYTE)$)"));
+        return size.isEmpty() ? QStringLiteral("varchar")
+                              : QStringLiteral("varchar(%1)").arg(size.trimmed());
+    });
+}
+
+// Splits at the commas outside parentheses and quoted literals.
+QStringList splitTopLevel(const QString& list) {
+    QStringList parts;
+    int depth = 0;
+    bool quoted = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QChar c = list[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && c == u'(')
+            ++depth;
+        else if (!quoted && c == u')')
+            --depth;
+        else if (!quoted && depth == 0 && c == u',') {
+            parts.append(list.mid(start, i - start).trimmed());
+            start = i + 1;
+        }
+    }
+    parts.append(list.mid(start).trimmed());
+    return parts;
+}
+
+// Oracle updates through a join view, "UPDATE (SELECT <columns> FROM T a JOIN U b ON <join>
+// WHERE <condition>) v SET v.x = <expression>, ...", become "UPDATE T a SET <base column> =
+// <expression> FROM U b WHERE <join> AND (<condition>)": each of the view's columns goes back to
+// the base column it names, and the table whose columns are set is the one updated.
+std::optional<QString> rewriteJoinViewUpdate(const QString& statement) {
+    static const QRegularExpression shape = pattern(
+        R"(^\s*update\s*\(\s*select\s+(.+?)\s+from\s+(\w+)\s+(\w+)\s+(?:inner\s+)?join\s+(\w+)\s+)"
+        R"((\w+)\s+on\s+(.+?)\s+where\s+(.+)\)\s*(\w+)\s+set\s+(.+?)\s*$)");
+    static const QRegularExpression column = pattern(R"(^(\w+)\.(\w+)(?:\s+as\s+(\w+))?$)");
+    const auto m = shape.match(statement);
+    if (!m.hasMatch())
+        return std::nullopt;
+
+    QHash<QString, std::pair<QString, QString>> base; // view column -> (table alias, column)
+    for (const QString& item : splitTopLevel(m.captured(1))) {
+        const auto c = column.match(item);
+        if (!c.hasMatch())
+            return std::nullopt;
+        const QString name = c.captured(3).isEmpty() ? c.captured(2) : c.captured(3);
+        base.insert(name.toUpper(), {c.captured(1), c.captured(2)});
+    }
+    const QString view = m.captured(8);
+    const QRegularExpression viewColumn(QStringLiteral("\\b%1\\.(\\w+)\\b").arg(view),
+                                        QRegularExpression::CaseInsensitiveOption);
+    bool unknown = false;
+    const auto toBase = [&](const QString& expression) {
+        return replaceOutsideLiterals(
+            expression, viewColumn, [&](const QRegularExpressionMatch& r) {
+                const auto found = base.constFind(r.captured(1).toUpper());
+                if (found == base.cend()) {
+                    unknown = true;
+                    return r.captured(0);
+                }
+                return found->first + u'.' + found->second;
+            });
+    };
+
+    QString target;
+    QStringList assignments;
+    static const QRegularExpression assignment = pattern(R"(^(\w+)\.(\w+)\s*=\s*(.+)$)");
+    for (const QString& item : splitTopLevel(m.captured(9))) {
+        const auto a = assignment.match(item);
+        if (!a.hasMatch() || a.captured(1).compare(view, Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        const auto found = base.constFind(a.captured(2).toUpper());
+        if (found == base.cend() || (!target.isEmpty() && found->first != target))
+            return std::nullopt;
+        target = found->first;
+        assignments.append(found->second + QStringLiteral(" = ") + toBase(a.captured(3)));
+    }
+    const bool firstUpdated = target.compare(m.captured(3), Qt::CaseInsensitive) == 0;
+    if (unknown || (!firstUpdated && target.compare(m.captured(5), Qt::CaseInsensitive) != 0))
+        return std::nullopt;
+    const QString updated =
+        firstUpdated ? m.captured(2) + u' ' + m.captured(3) : m.captured(4) + u' ' + m.captured(5);
+    const QString other =
+        firstUpdated ? m.captured(4) + u' ' + m.captured(5) : m.captured(2) + u' ' + m.captured(3);
+    return QStringLiteral("UPDATE %1 SET %2 FROM %3 WHERE %4 AND (%5)")
+        .arg(updated, assignments.join(QStringLiteral(", ")), other, m.captured(6),
+             m.captured(7).trimmed());
 }
 
 } // namespace
@@ -197,6 +291,8 @@ QString TranslateForPostgres(const QString& statement) {
         return QString(statement).remove(sequenceOptions);
     if (tableDdl.match(statement).hasMatch())
         return mapTypes(statement);
+    if (const auto joined = rewriteJoinViewUpdate(statement))
+        return *joined;
     return statement;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/db/Query.h"
 
+#include "platform/db/Busy.h"
 #include "platform/db/DatabaseError.h"
 
 #include <QSqlError>
@@ -76,6 +77,7 @@ QSqlQuery& Query::run() {
     auto cursor = std::make_unique<QSqlQuery>(connection_.Database());
     cursor->setForwardOnly(true);
     cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    const BusyScope busy;
     if (!cursor->exec(connection_.Translate(statement))) {
         const QSqlError error = cursor->lastError();
         const QString text = error.databaseText().trimmed();

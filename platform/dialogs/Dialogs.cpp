@@ -34,6 +34,10 @@ DialogPresenter& Presenter() {
     return *installed;
 }
 
+void ShowException(const std::exception& error) {
+    Presenter().MessageDlg({MessageOf(error), DialogKind::Error, {Button::OK}, Button::OK});
+}
+
 DialogPresenter* SetPresenter(DialogPresenter* presenter) {
     DialogPresenter* previous = installed;
     installed = presenter;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVector>
 #include <array>
+#include <exception>
 
 namespace platform::dialogs {
 
@@ -58,6 +59,9 @@ public:
 };
 
 DialogPresenter& Presenter();
+
+// The report of a failure that no handler caught: its message in an error dialog.
+void ShowException(const std::exception& error);
 // Installs the presenter for the process and returns the one it replaces (nullptr at first).
 DialogPresenter* SetPresenter(DialogPresenter* presenter);
 

@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QWindow>
 
 #ifdef Q_OS_WIN
@@ -96,6 +98,36 @@ QString MapDrivePath(const QString& path) {
         rest.prepend(u'/');
     return driveRoot() + u'/' + path[0].toLower() + rest;
 #endif
+}
+
+QVector<FoundFile> FindFiles(const QString& mask) {
+    const QString mapped = MapDrivePath(mask);
+    const qsizetype last = std::max(mapped.lastIndexOf(u'/'), mapped.lastIndexOf(u'\\'));
+    QString pattern;
+    for (const QChar c : mapped.mid(last + 1))
+        pattern += c == u'*'   ? QStringLiteral(".*")
+                   : c == u'?' ? QStringLiteral(".")
+                               : QRegularExpression::escape(QString(c));
+    const QRegularExpression name(QRegularExpression::anchoredPattern(pattern),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QDir folder(last < 0 ? QStringLiteral(".") : mapped.left(last + 1));
+    QVector<FoundFile> found;
+    for (const QFileInfo& entry :
+         folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                              QDir::Name | QDir::IgnoreCase))
+        if (name.match(entry.fileName()).hasMatch())
+            found.append({entry.fileName(), entry.isDir()});
+    return found;
+}
+
+bool RemoveFile(const QString& path) {
+    const QString mapped = MapDrivePath(path);
+    return !QFileInfo(mapped).isDir() && QFile::remove(mapped);
+}
+
+bool RenameFile(const QString& from, const QString& to) {
+    const QString target = MapDrivePath(to);
+    return !QFileInfo::exists(target) && QDir().rename(MapDrivePath(from), target);
 }
 
 std::optional<std::uint32_t> VolumeSerialNumber(const QString& root) {

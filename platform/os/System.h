@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 #include <cstdint>
 #include <optional>
 
@@ -15,6 +16,18 @@ QString ExtractFilePath(const QString& fileName);
 void SetDriveRoot(const QString& root);
 QString DriveRoot();
 QString MapDrivePath(const QString& path);
+
+// A file search: the entries of the mask's folder whose names match its last part ("*" any run of
+// characters, "?" one, case ignored), folders included, "." and ".." never; a missing folder finds
+// nothing. Paths here are drive-mapped like every other.
+struct FoundFile {
+    QString name; // within the folder searched
+    bool directory = false;
+};
+QVector<FoundFile> FindFiles(const QString& mask);
+// Answer whether it was done; neither removes a folder's contents or overwrites an entry.
+bool RemoveFile(const QString& path);
+bool RenameFile(const QString& from, const QString& to);
 
 // The volume serial number of a drive root such as "C:\", when it can be read.
 std::optional<std::uint32_t> VolumeSerialNumber(const QString& root);

@@ -4,12 +4,20 @@
 
 namespace platform::ui {
 
-void SetTitle(const QString& title) {
-    QApplication::setApplicationDisplayName(title);
+namespace {
+
+// Kept apart from Qt's application display name, which Qt appends to every caption on a real
+// display: each window and dialog shows its own caption alone.
+QString title;
+
+} // namespace
+
+void SetTitle(const QString& text) {
+    title = text;
 }
 
 QString Title() {
-    return QApplication::applicationDisplayName();
+    return title;
 }
 
 void ProcessMessages() {

@@ -1,5 +1,8 @@
 #include "platform/ui/Controls.h"
 
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+
 namespace platform::ui {
 
 Label::Label(const QString& caption, QWidget* parent) : QLabel(parent) {
@@ -22,6 +25,39 @@ CalcEdit::CalcEdit(QWidget* parent) : QLineEdit(parent) {
 void CalcEdit::SetValue(int value) {
     value_ = value;
     setText(value == 0 ? QString() : QString::number(value));
+}
+
+SpeedButton::SpeedButton(QWidget* parent) : QToolButton(parent) {
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
+void SpeedButton::SetSpacing(int pixels) {
+    spacing_ = pixels;
+    update();
+}
+
+void SpeedButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    // The style draws the button's face; the picture and the caption are placed here.
+    QStyleOptionToolButton face = option;
+    face.text.clear();
+    face.icon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ToolButton, face);
+
+    const QSize picture = iconSize();
+    const int captionWidth = fontMetrics().horizontalAdvance(QString(text()).remove(u'&'));
+    const int pressed = option.state & QStyle::State_Sunken ? 1 : 0;
+    const int left = (width() - picture.width() - spacing_ - captionWidth) / 2 + pressed;
+    painter.drawPixmap(left, (height() - picture.height()) / 2 + pressed,
+                       icon().pixmap(picture, isEnabled() ? QIcon::Normal : QIcon::Disabled));
+    painter.drawItemText(
+        QRect(left + picture.width() + spacing_, pressed, captionWidth + 1, height()),
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(), isEnabled(), text(),
+        QPalette::ButtonText);
 }
 
 } // namespace platform::ui

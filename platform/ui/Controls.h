@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace platform::ui {
 
@@ -29,6 +30,22 @@ public:
 
 private:
     int value_ = 0;
+};
+
+// A flat button that never takes the focus: raised only under the pointer, its picture and caption
+// side by side and centred together, with a gap between them.
+class SpeedButton : public QToolButton {
+public:
+    explicit SpeedButton(QWidget* parent = nullptr);
+
+    int Spacing() const { return spacing_; }
+    void SetSpacing(int pixels);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int spacing_ = 4;
 };
 
 } // namespace platform::ui

@@ -26,6 +26,15 @@ std::uint16_t VirtualKeyOf(int qtKey) {
     return 0;
 }
 
+bool IsCloseKey(std::uint16_t key, ShiftState shift) {
+    return key == vk::Escape || (key == vk::F4 && shift == ShiftOf(Shift::Alt));
+}
+
+void SwallowFunctionKey(std::uint16_t& key) {
+    if (key >= vk::F1 && key <= vk::F12)
+        key = vk::Clear;
+}
+
 ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers) {
     ShiftState state = 0;
     if (modifiers & Qt::ShiftModifier)

@@ -29,6 +29,11 @@ constexpr ShiftState ShiftOf(Shift s) {
 }
 
 std::uint16_t VirtualKeyOf(int qtKey);
+
+// The windows' common keys: Esc, and F4 with Alt alone, close a window.
+bool IsCloseKey(std::uint16_t key, ShiftState shift);
+// Once the window has seen a function key, its code becomes Clear: no control acts on it.
+void SwallowFunctionKey(std::uint16_t& key);
 ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
 
 // Lets a window see every key pressed in it before its controls do. The handler may change the

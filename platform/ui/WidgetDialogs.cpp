@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <optional>
 
 namespace platform::ui {
 
@@ -26,6 +27,14 @@ QMessageBox::Icon iconOf(DialogKind kind) {
     return QMessageBox::NoIcon;
 }
 
+// The button that Esc and the title bar's close choose: Cancel, else No, else OK.
+std::optional<Button> escapeButtonOf(const QVector<Button>& buttons) {
+    for (Button button : {Button::Cancel, Button::No, Button::OK})
+        if (buttons.contains(button))
+            return button;
+    return std::nullopt;
+}
+
 // Texts keep CR LF line breaks; a label wants a bare line feed.
 QString forDisplay(QString text) {
     return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -41,14 +50,15 @@ int WidgetDialogs::MessageDlg(const dialogs::DialogRequest& request) {
     const auto& texts = dialogs::StandardTexts();
     QMessageBox box(iconOf(request.kind), texts.caption(request.kind), forDisplay(request.text));
     box.setTextFormat(Qt::PlainText);
+    const auto escapeButton = escapeButtonOf(request.buttons);
     for (Button button : request.buttons) {
         QPushButton* pushButton = box.addButton(texts.button(button), QMessageBox::AcceptRole);
         pushButton->setObjectName(ButtonObjectName(button));
         if (button == request.defaultButton)
             box.setDefaultButton(pushButton);
+        if (button == escapeButton)
+            box.setEscapeButton(pushButton);
     }
-    if (request.buttons.size() == 1)
-        box.setEscapeButton(box.buttons().constFirst());
     box.exec();
     for (Button button : request.buttons)
         if (box.clickedButton() && box.clickedButton()->objectName() == ButtonObjectName(button))

@@ -1,6 +1,7 @@
 #include "app/Manutencao.h"
 #include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
+#include "logged_users/Usu_Log.h"
 #include "platform/Exception.h"
 #include "platform/Formats.h"
 #include "platform/ui/Application.h"
@@ -12,6 +13,7 @@
 #include "update/Identidade.h"
 #include "update/Mnt.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -35,6 +37,8 @@ protected:
             return std::make_unique<Tdm>();
         };
         ambiente.plano = &Plano_Distribuido();
+        ambiente.encerra_processo = [this](qint64 pid) { ended.push_back(pid); };
+        Tem_Usu_Log = false;
     }
     void TearDown() override { platform::ui::ResetTermination(); }
 
@@ -57,8 +61,42 @@ protected:
     const QString generalError =
         QStringLiteral("Ocorreu um erro desconhecido.\r\n\r\nContate  para resolver o problema.");
 
+    // Notes each window that the start-up puts on screen and closes it as a person would, until
+    // the update window has shown.
+    void watchWindows(int tries = 1000) {
+        QTimer::singleShot(5, [this, tries] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                windowsSeen.append(modal->objectName());
+                EXPECT_FALSE(frm_Mnt && frm_Mnt->isVisible());
+                modal->close();
+            } else if (frm_Mnt && frm_Mnt->isVisible()) {
+                windowsSeen.append(frm_Mnt->objectName());
+                frm_Mnt->close();
+                return;
+            }
+            if (tries > 0)
+                watchWindows(tries - 1);
+        });
+    }
+
+    // The data module journals what the start-up sends.
+    void journaled() {
+        ambiente.cria_dm = [this] {
+            auto modulo = std::make_unique<Tdm>();
+            modulo->FDConnection.SetJournal(&journal);
+            return modulo;
+        };
+    }
+
+    const QString someLogins = QStringLiteral(
+        "insert into USU_LOG (PID, USU, CPU, TRS, LGN) values (4312, 'EXPEDICAO', 'BALANCA01', 1, "
+        "'12/12/2026 07:45:10')");
+
     Ambiente_Manutencao ambiente;
     ScriptedDialogs dialogs;
+    platform::db::StatementJournal journal;
+    QStringList windowsSeen;
+    std::vector<qint64> ended;
     int serialReads = 0;
     int modulesBuilt = 0;
 };
@@ -146,4 +184,74 @@ TEST_F(StartUp, SuccessShowsTheUpdateWindowUntilItCloses) {
     EXPECT_FALSE(Maq_Sup);
     EXPECT_EQ(frm_Mnt, nullptr);
     EXPECT_EQ(dm, nullptr);
+}
+
+TEST_F(StartUp, LoggedUsersWindowOnlyWhenTickedWithLoginsAndNotOnASupportMachine) {
+    struct Case {
+        const Plano_Atualizacao* plano;
+        bool logins;
+        bool support;
+        bool reads;
+        QStringList windows;
+    };
+    const Plano_Atualizacao& testa = Plano_Testa_Usuarios_Logados();
+    const Plano_Atualizacao& distribuido = Plano_Distribuido();
+    for (const Case& c : {Case{&testa, true, false, true, {"frm_Usu_Log", "frm_Mnt"}},
+                          Case{&testa, false, false, true, {"frm_Mnt"}},
+                          Case{&testa, true, true, false, {"frm_Mnt"}},
+                          Case{&distribuido, true, false, false, {"frm_Mnt"}}}) {
+        SCOPED_TRACE(c.windows.join(u' ').toStdString() + (c.support ? " support" : ""));
+        SetUp();
+        journal.clear();
+        windowsSeen.clear();
+        ErpDatabase db;
+        useInstallation(db, c.logins ? someLogins : QString());
+        ambiente.plano = c.plano;
+        journaled();
+        if (c.support)
+            ambiente.leitor_serial = [](const QString&) -> std::optional<std::uint32_t> {
+                return Seriais_Suporte().first().toUInt(nullptr, 16);
+            };
+        watchWindows();
+        EXPECT_EQ(Manutencao(ambiente), Saida_Sucesso);
+        EXPECT_EQ(windowsSeen, c.windows);
+        EXPECT_EQ(journal.statements().contains(
+                      QStringLiteral("select * from USU_LOG order by TRS desc, CPU, LGN")),
+                  c.reads);
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        EXPECT_FALSE(platform::ui::Terminated());
+        EXPECT_EQ(frm_Usu_Log, nullptr);
+    }
+    EXPECT_TRUE(ended.empty());
+}
+
+TEST_F(StartUp, BrokenLoginTableShowsMessage265) {
+    struct Case {
+        const char* setup;
+        const char* detail;
+    };
+    for (const Case& c :
+         {Case{"drop table USU_LOG", "ERROR:  relation \"usu_log\" does not exist\n"},
+          Case{"alter table USU_LOG drop column USU", "fdqry_Usu_Log: Field 'USU' not found"}}) {
+        SCOPED_TRACE(c.setup);
+        SetUp();
+        dialogs.shown.clear();
+        ErpDatabase db;
+        useInstallation(db, QString::fromUtf8(c.setup));
+        ambiente.plano = &Plano_Testa_Usuarios_Logados();
+        watchWindows(200);
+        EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
+        EXPECT_TRUE(Err_Usu_Log);
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown[0].request.kind, DialogKind::Information);
+        EXPECT_TRUE(dialogs.shown[0].request.text.startsWith(
+            QStringLiteral("Não foi possível realizar esta operação!\r\n\r\nDESCRIÇÃO DO "
+                           "ERRO:\r\n\r\nTela de Usuários Logados:\r\n") +
+            QString::fromUtf8(c.detail)))
+            << dialogs.shown[0].request.text.toStdString();
+        EXPECT_TRUE(platform::ui::Terminated());
+        EXPECT_TRUE(windowsSeen.isEmpty());
+        EXPECT_EQ(frm_Usu_Log, nullptr);
+        EXPECT_EQ(frm_Mnt, nullptr);
+    }
 }

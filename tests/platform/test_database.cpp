@@ -1,3 +1,4 @@
+#include "platform/db/Busy.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
@@ -147,4 +148,31 @@ TEST(DatabaseConnection, UnreachableServerRaisesOnTheFirstStatement) {
     query.SQL().Add(QStringLiteral("select 1"));
     EXPECT_THROW(query.Open(), DatabaseError);
     EXPECT_FALSE(connection.Connected());
+}
+
+// Numbers go to Oracle as text and come back as text: whatever NLS_LANG the server or client has,
+// the session reads and writes '12.5', and dates day first.
+TEST(DatabaseConnection, SessionStatementsFixFormatsForTheDriver) {
+    Connection oracle(QStringLiteral("FDConnection"));
+    oracle.Params() = {QStringLiteral("DriverID=Ora"), QStringLiteral("Database=XE")};
+    EXPECT_EQ(oracle.SessionStatements(),
+              (QStringList{"ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,'",
+                           "ALTER SESSION SET NLS_DATE_FORMAT = 'DD/MM/RR'"}));
+    Connection postgres(QStringLiteral("FDConnection"));
+    postgres.Params() = {QStringLiteral("DriverID=PG"), QStringLiteral("Schema=vindara")};
+    EXPECT_EQ(postgres.SessionStatements(),
+              (QStringList{"set DateStyle to 'ISO, DMY'",
+                           "set search_path to \"vindara\", oracle_compat"}));
+}
+
+TEST_F(Database, EveryStatementIsBusyWhileItRuns) {
+    QVector<bool> calls;
+    platform::db::SetBusyHook([&calls](bool busy) { calls.append(busy); });
+    Query query(connection, QStringLiteral("q"), FetchMode::All);
+    set(query, QStringLiteral("select NME from PDT"));
+    query.Open();
+    set(query, QStringLiteral("update NAO_EXISTE set A = 1"));
+    EXPECT_THROW(query.ExecSQL(), DatabaseError);
+    platform::db::SetBusyHook({});
+    EXPECT_EQ(calls, (QVector<bool>{true, false, true, false}));
 }

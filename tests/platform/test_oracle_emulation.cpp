@@ -26,6 +26,34 @@ TEST(OracleTranslation, RewritesOnlyWhatPostgresCannotRun) {
         {"alter table PDT add OLD_CAMPO Date", "alter table PDT add OLD_CAMPO timestamp(0)"},
         {"alter table PDT add OLD_CAMPO VARCHAR2 (40)",
          "alter table PDT add OLD_CAMPO varchar(40)"},
+        // An update through a join view: the view's columns go back to their base columns, the
+        // table whose columns are set is updated, the other joins in FROM.
+        {"UPDATE ( SELECT bxa.PSO_LIQ AS old_PSO_LIQ, bxa.PSO_BRU AS old_PSO_BRU, bxa.QDE, "
+         "pdt.PSO_LIQ AS PDT_PSO_LIQ, pdt.PSO_AGR AS PDT_PSO_AGR FROM PDT_PED_ITE_BXA bxa JOIN PDT "
+         "pdt ON pdt.FIL_COD = bxa.FIL_COD AND pdt.COD = bxa.PDT_COD WHERE (pdt.PSO_LIQ IS NULL "
+         "AND "
+         "bxa.PSO_LIQ <> bxa.QDE) OR (pdt.PSO_LIQ IS NOT NULL AND bxa.PSO_LIQ <> bxa.QDE * "
+         "pdt.PSO_LIQ) ) upd SET upd.old_PSO_LIQ = CASE WHEN upd.PDT_PSO_LIQ IS NULL THEN upd.QDE "
+         "ELSE upd.QDE * upd.PDT_PSO_LIQ END, upd.old_PSO_BRU = CASE WHEN upd.PDT_PSO_LIQ IS NULL "
+         "THEN upd.QDE ELSE upd.QDE * (upd.PDT_PSO_LIQ + NVL(upd.PDT_PSO_AGR, 0)) END",
+         "UPDATE PDT_PED_ITE_BXA bxa SET PSO_LIQ = CASE WHEN pdt.PSO_LIQ IS NULL THEN bxa.QDE ELSE "
+         "bxa.QDE * pdt.PSO_LIQ END, PSO_BRU = CASE WHEN pdt.PSO_LIQ IS NULL THEN bxa.QDE ELSE "
+         "bxa.QDE * (pdt.PSO_LIQ + NVL(pdt.PSO_AGR, 0)) END FROM PDT pdt WHERE pdt.FIL_COD = "
+         "bxa.FIL_COD AND pdt.COD = bxa.PDT_COD AND ((pdt.PSO_LIQ IS NULL AND bxa.PSO_LIQ <> "
+         "bxa.QDE) OR (pdt.PSO_LIQ IS NOT NULL AND bxa.PSO_LIQ <> bxa.QDE * pdt.PSO_LIQ))"},
+        {"update (select e.NME as N, f.NME as FN from PDT e join FIL f on f.COD = e.FIL_COD where "
+         "f.COD = 1) v set v.FN = 'x, ''v.N''' || v.N",
+         "UPDATE FIL f SET NME = 'x, ''v.N''' || e.NME FROM PDT e WHERE f.COD = e.FIL_COD AND "
+         "(f.COD = 1)"},
+        // A view column that is not in the select list, or a set over two tables: left as written.
+        {"update (select e.NME as N from PDT e join FIL f on f.COD = e.FIL_COD where 1 = 1) v set "
+         "v.X = 1",
+         "update (select e.NME as N from PDT e join FIL f on f.COD = e.FIL_COD where 1 = 1) v set "
+         "v.X = 1"},
+        {"update (select e.NME as N, f.NME as FN from PDT e join FIL f on f.COD = e.FIL_COD where "
+         "1 = 1) v set v.N = 'a', v.FN = 'b'",
+         "update (select e.NME as N, f.NME as FN from PDT e join FIL f on f.COD = e.FIL_COD where "
+         "1 = 1) v set v.N = 'a', v.FN = 'b'"},
         // Everything else passes unchanged, Oracle's type names inside queries included.
         {"select NUMBER, DATE from X", "select NUMBER, DATE from X"},
         {"update PDT set NME = 'rename A to B'", "update PDT set NME = 'rename A to B'"},

@@ -1,12 +1,18 @@
+#include "platform/db/Busy.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/Gauge.h"
 #include "platform/ui/WidgetDialogs.h"
 #include "shared/Mensagem.h"
 #include "tests/support/ModalAnswer.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using platform::dialogs::Button;
@@ -83,7 +89,24 @@ TEST_F(WidgetDialogsTest, PlainMessageBoxCarriesTheApplicationTitle) {
     dialogs.ShowMessage(QStringLiteral("Só é permitida a execução deste programa no SERVIDOR"));
     EXPECT_EQ(seen.text, QStringLiteral("Só é permitida a execução deste programa no SERVIDOR"));
     EXPECT_EQ(seen.buttons, QStringList{"OK"});
-    EXPECT_TRUE(seen.caption.startsWith(QStringLiteral("Vindara - Atualização da Base de Dados")));
+    EXPECT_EQ(seen.caption, QStringLiteral("Vindara - Atualização da Base de Dados"));
+}
+
+TEST_F(WidgetDialogsTest, EscAndTheTitleBarCloseAnswerNao) {
+    for (const bool titleBar : {false, true}) {
+        WhenModalOpens([titleBar](QWidget& dialog) {
+            if (titleBar)
+                dialog.windowHandle()->close(); // as the window manager's close button does
+            else
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        EXPECT_EQ(dialogs.MessageDlg({QStringLiteral("Excluir?"),
+                                      platform::dialogs::DialogKind::Confirmation,
+                                      {Button::Yes, Button::No},
+                                      Button::Yes}),
+                  7)
+            << (titleBar ? "title bar" : "Esc");
+    }
 }
 
 TEST(GaugeWidget, PaintsTheShareDone) {
@@ -100,4 +123,15 @@ TEST(GaugeWidget, PaintsTheShareDone) {
     EXPECT_FALSE(filledAt({15, 50}));
     gauge.SetProgress(22);
     EXPECT_TRUE(filledAt({15, 50}));
+}
+
+TEST(BusyCursor, WaitCursorForTheStatementsDuration) {
+    platform::ui::InstallBusyCursor();
+    {
+        const platform::db::BusyScope busy;
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    platform::db::SetBusyHook({});
 }

@@ -149,3 +149,12 @@ TEST_F(RunSequence, ASecondRunNeverStarts) {
     EXPECT_FALSE(run.Executa()); // a window serves one run only
     EXPECT_EQ(view.messages.size(), 1);
 }
+
+TEST(ShippedBuild, SwitchesOnStep09AndNothingElse) {
+    const Plano_Atualizacao& plano = Plano_Distribuido();
+    for (int etapa = 1; etapa <= Plano_Atualizacao::Numero_Etapas; ++etapa)
+        EXPECT_EQ(plano.Ligada(etapa), etapa == 9) << etapa;
+    EXPECT_FALSE(plano.testa_usuarios_logados);
+    EXPECT_FALSE(plano.valida_atualiza_versao);
+    EXPECT_EQ(plano.versao_futura, 0);
+}

@@ -1,7 +1,4 @@
-#include "base/Estado_Inicio.h"
-#include "tests/support/ErpFixture.h"
-#include "tests/support/RecordingView.h"
-#include "update/Atualizacao.h"
+#include "tests/support/StepTest.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -16,33 +13,12 @@ const QString Dados = QStringLiteral(
     "insert into PDT (FIL_COD, COD, NME, PSO_LIQ) values (1, 7, 'Maçã Gala', 18.125);"
     "insert into PDT (FIL_COD, COD, NME, PSO_LIQ) values (1, 8, 'Pera Williams', null)");
 
-class StructureSteps : public ::testing::Test {
+class StructureSteps : public StepTest {
 protected:
     void SetUp() override {
-        Reinicia_Estado_Inicio();
-        Reinicia_Estado_Atualizacao();
+        StepTest::SetUp();
         db.load(Dados);
-        db.journal.clear();
     }
-
-    // Runs the update with only this step switched on.
-    void run(int etapa) {
-        plano.Liga(etapa);
-        Atualizacao atualizacao(view, db.dados, plano);
-        atualizacao.Executa();
-        erro = atualizacao.Erro;
-        num_err = atualizacao.Num_Err;
-    }
-
-    QString scalar(const QString& select) const { return db.schema.scalar(select); }
-    QStringList sent() const { return db.journal.statements(); }
-    std::uint16_t lastMessage() const { return view.messages.last().number; }
-
-    ErpDatabase db;
-    Plano_Atualizacao plano;
-    RecordingView view;
-    bool erro = false;
-    QString num_err;
 };
 
 } // namespace

@@ -35,6 +35,9 @@ void press(Tfrm_Mnt& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::
     QTest::keyClick(target, key, modifiers);
 }
 
+// The window's own behaviour needs no step, nor a database.
+const Plano_Atualizacao Todas_Desligadas{};
+
 class UpdateWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,7 +48,7 @@ protected:
     }
     void TearDown() override { Reinicia_Identidade(); }
 
-    std::unique_ptr<Tfrm_Mnt> open(const Plano_Atualizacao& plano = Plano_Distribuido(),
+    std::unique_ptr<Tfrm_Mnt> open(const Plano_Atualizacao& plano = Todas_Desligadas,
                                    Tdm* modulo = nullptr) {
         auto window = std::make_unique<Tfrm_Mnt>(modulo ? *modulo : dados, plano);
         window->show();
