@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 
 namespace platform {
@@ -11,10 +12,29 @@ inline QString& ShortDateFormat() {
     return format;
 }
 
+// The separators of the process-wide format settings. They come from the system's locale when
+// first asked for; tests pin them to a locale of their choice.
+struct FormatSeparators {
+    QString decimal;
+    QString thousand;
+    QString date;
+
+    static FormatSeparators Of(const QLocale& locale);
+};
+FormatSeparators& Separators();
+
+// A date in the platform's notation, "/" standing for the date separator.
+QString FormatDateTime(const QString& format, const QDate& date);
+
 inline QString FormatShortDate(const QDate& date) {
-    QString qtFormat = ShortDateFormat();
-    qtFormat.replace(u'm', u'M');
-    return date.toString(qtFormat);
+    return FormatDateTime(ShortDateFormat(), date);
 }
+
+// The shortest general form with up to 15 significant digits, with the decimal separator and no
+// grouping: 2.5 is "2,5" where the separator is a comma, 3 is "3".
+QString FloatToStr(double value);
+
+// A whole number with the thousands separator between groups of three digits.
+QString FormatThousands(qint64 value);
 
 } // namespace platform

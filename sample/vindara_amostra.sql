@@ -38,3 +38,11 @@ insert into ROM (FIL_COD, NUM, DTA, QDE, PSO_LIQ, PSO_BRU, ENT_QDE, ENT_PSO_LIQ,
 insert into ROM (FIL_COD, NUM, DTA, QDE, PSO_LIQ, PSO_BRU, ENT_QDE, ENT_PSO_LIQ, ENT_PSO_BRU) values (1, 5006, '07/03/2026', 5, 90, 96, 0, 0, 0);
 insert into ROM (FIL_COD, NUM, DTA, QDE, PSO_LIQ, PSO_BRU, ENT_QDE, ENT_PSO_LIQ, ENT_PSO_BRU) values (1, 5007, '08/03/2026', 10, 180, 200, 20, 360, 384);
 insert into ROM_BXA (ROM_NUM, SEQ, DTA, QDE, PSO_LIQ, PSO_BRU) values (5005, 1, '13/03/2026', 30, 300, 330);
+-- Screens, grants and reports: a second stock-controlling branch, one more administrator, two
+-- clerks, and the romaneios' entry dates.
+insert into FIL (COD, NME, SGL, CTL_EST) values (3, 'Pomar_Coxilha_Fria', 'PC3', 'Sim');
+insert into USU (IDT, NME, ADM, BLQ) values ('GERENTE', 'Gerente da Packing', 'Sim', 'Não');
+insert into USU (IDT, NME, ADM, BLQ) values ('BALANCA', 'Balança', 'Não', 'Não');
+insert into USU (IDT, NME, ADM, BLQ) values ('FINANCEIRO', 'Financeiro', 'Não', 'Sim');
+insert into USU_ACE (FIL_COD, USU_IDT, TEL_NUM) values (3, 'BALANCA', 440);
+update ROM set ENT_DTA = DTA;

@@ -9,6 +9,9 @@
 # MANUTENCAO_TESTA_USUARIOS_LOGADOS=1 ticks the stored option "Testa usuários logados" and, on the
 # sample, puts a few logins in USU_LOG (sample/usuarios_logados.sql), so the logged-users window
 # shows before the update window.
+#
+#   scripts/run.sh relatorios   runs steps 20 to 22 instead of the shipped step 09, on a copy of the
+#                               sample with five thousand more romaneios (schema vindara_relatorios)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +21,7 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offs
     exit 1
 fi
 
-scripts/setup.sh build --target manutencao --target carrega_sql
+scripts/setup.sh build --target manutencao --target carrega_sql --target manutencao_demonstracao
 
 runtime=""
 amostra=""
@@ -50,6 +53,15 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     export XDG_RUNTIME_DIR=$runtime
 fi
 
+schema=vindara
+program=manutencao
+samples=(sample/vindara_amostra.sql)
+if [ "${1:-}" = relatorios ]; then
+    schema=vindara_relatorios
+    program=manutencao_demonstracao
+    samples+=(sample/romaneios_demonstracao.sql)
+fi
+
 if [ -z "${MANUTENCAO_CONEXAO:-}" ]; then
     amostra=${MANUTENCAO_AMOSTRA:-/var/tmp/manutencao-amostra}
     mkdir -p "$amostra/users"
@@ -74,23 +86,25 @@ if [ -z "${MANUTENCAO_CONEXAO:-}" ]; then
     socket=$(cat "$state/socket_dir")
     port=$(cat "$state/port")
     base="DriverID=PG;Database=postgres;Server=$socket;Port=$port;User_Name=postgres"
-    export MANUTENCAO_CONEXAO="$base;Schema=vindara"
+    export MANUTENCAO_CONEXAO="$base;Schema=$schema"
     (
         flock 9
         if [ "$(psql -h "$socket" -p "$port" -U postgres -d postgres -Atc \
-            "select count(*) from pg_namespace where nspname = 'vindara'")" = 0 ]; then
+            "select count(*) from pg_namespace where nspname = '$schema'")" = 0 ]; then
             echo "Loading the sample installation..."
-            psql -h "$socket" -p "$port" -U postgres -d postgres -qc "create schema vindara"
-            build/carrega_sql tests/fixtures/erp_schema.sql sample/vindara_amostra.sql
+            psql -h "$socket" -p "$port" -U postgres -d postgres -qc "create schema $schema"
+            build/carrega_sql tests/fixtures/erp_schema.sql "${samples[@]}"
         fi
         if [ "${MANUTENCAO_TESTA_USUARIOS_LOGADOS:-}" = 1 ]; then
             build/carrega_sql sample/usuarios_logados.sql
             echo "Sample logins loaded into USU_LOG; the option \"Testa usuários logados\" is ticked."
         fi
     ) 9>"$amostra/users.lock"
-    echo "Database: the sample installation, schema vindara of the private PostgreSQL cluster in"
+    echo "Database: the sample installation, schema $schema of the private PostgreSQL cluster in"
     echo "$amostra (socket $socket, port $port; standing in for the Oracle schema)."
 fi
 export MANUTENCAO_DRIVES=${MANUTENCAO_DRIVES:-$PWD/build/drives}
 mkdir -p "$MANUTENCAO_DRIVES/c"
-build/manutencao
+# The report folder of steps 21 and 22, which the tool does not create.
+[ "$program" = manutencao ] || mkdir -p "$MANUTENCAO_DRIVES/c/OneDrive/Vindara/Atualizacao"
+build/$program

@@ -112,23 +112,22 @@ void Atualizacao::Etapa(int numero) {
         &Atualizacao::Etapa_10, &Atualizacao::Etapa_11, &Atualizacao::Etapa_12,
         &Atualizacao::Etapa_13, &Atualizacao::Etapa_14, &Atualizacao::Etapa_15,
         &Atualizacao::Etapa_16, &Atualizacao::Etapa_17, &Atualizacao::Etapa_18,
-        &Atualizacao::Etapa_19,
+        &Atualizacao::Etapa_19, &Atualizacao::Etapa_20, &Atualizacao::Etapa_21,
+        &Atualizacao::Etapa_22,
     };
-    if (numero >= 1 && numero <= static_cast<int>(construidas.size()))
-        return (this->*construidas[numero - 1])();
-    // Steps whose work is not part of this program yet: switched on, they only move the gauges,
-    // like the steps that exist for the gauge alone.
-    Quadro_Etapa(numero, [](int) {});
+    (this->*construidas.at(numero - 1))();
 }
 
-void Atualizacao::Quadro_Etapa(int numero, const Corpo_Etapa& corpo) {
+void Atualizacao::Quadro_Etapa(int numero, const Corpo_Etapa& corpo, const Forma_Quadro& forma) {
     if (!plano.Ligada(numero))
         return;
     auto& parcial = tela.Partial();
-    parcial.SetProgress(0);
-    parcial.SetMaxValue(100);
+    parcial.SetProgress(forma.inicio);
+    parcial.SetMaxValue(forma.maximo);
     try {
         tela.ShowStep(Legenda_Etapa(numero));
+        if (forma.preparo)
+            forma.preparo();
         const int passos = parcial.MaxValue();
         for (int passo = 1; passo <= passos; ++passo) {
             parcial.AddProgress(1);
@@ -136,8 +135,13 @@ void Atualizacao::Quadro_Etapa(int numero, const Corpo_Etapa& corpo) {
             corpo(passo);
         }
     } catch (const platform::Exception& erro) {
-        Erro = true;
-        Num_Err = QString::number(parcial.Progress()) + QStringLiteral("\r\n\r\n") + erro.message();
+        Registra_Falha(erro);
     }
     tela.Total().AddProgress(1);
+}
+
+void Atualizacao::Registra_Falha(const platform::Exception& erro) {
+    Erro = true;
+    Num_Err =
+        QString::number(tela.Partial().Progress()) + QStringLiteral("\r\n\r\n") + erro.message();
 }

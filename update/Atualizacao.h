@@ -8,6 +8,17 @@
 #include <functional>
 
 class Tdm;
+namespace platform {
+class Exception;
+}
+
+// How a step's frame departs from the usual one: where the partial gauge starts, its maximum (the
+// number of passes) and work done once, after the caption, before the passes.
+struct Forma_Quadro {
+    int inicio = 0;
+    int maximo = 100;
+    std::function<void()> preparo;
+};
 
 // Set when the update window is created, from what is stored with it.
 extern bool Tes_Usu_Log; // open the logged-users window at start-up
@@ -41,7 +52,9 @@ protected:
     // Etapa_01 to Etapa_22, by number.
     virtual void Etapa(int numero);
     // The frame every step runs in: passes 1 to 100 on the partial gauge, failures recorded.
-    void Quadro_Etapa(int numero, const Corpo_Etapa& corpo);
+    void Quadro_Etapa(int numero, const Corpo_Etapa& corpo, const Forma_Quadro& forma = {});
+    // Erro, and Num_Err: the pass the partial gauge shows, two line breaks, the message.
+    void Registra_Falha(const platform::Exception& erro);
 
     UpdateView& tela;
     Tdm& dados;
@@ -70,6 +83,9 @@ private:
     void Etapa_17();
     void Etapa_18();
     void Etapa_19();
+    void Etapa_20();
+    void Etapa_21();
+    void Etapa_22();
 
     bool em_andamento_ = false;
     bool executada_ = false;

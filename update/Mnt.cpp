@@ -269,3 +269,12 @@ std::uint16_t Tfrm_Mnt::ShowMessage(std::uint16_t number, const QString& extra) 
 QString Tfrm_Mnt::TargetVersionText() const {
     return jvclcedt_Dad_Fut->DisplayText();
 }
+
+QString Tfrm_Mnt::CompanyCaption() const {
+    return lbl_Emp->Caption();
+}
+
+void Tfrm_Mnt::ClearOptions() {
+    chckbx_Tes_Usu_Log->setChecked(false);
+    chckbx_Val_Atu_Ver->setChecked(false);
+}

@@ -60,6 +60,8 @@ public:
     void BlockInput(bool block) override;
     std::uint16_t ShowMessage(std::uint16_t number, const QString& extra) override;
     QString TargetVersionText() const override;
+    QString CompanyCaption() const override;
+    void ClearOptions() override;
 
 protected:
     bool event(QEvent* event) override;

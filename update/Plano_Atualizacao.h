@@ -101,6 +101,7 @@ struct Plano_Atualizacao {
     Itens_Etapa<Substitui_Texto_Item> etapa_16;
     Itens_Etapa<QString> etapa_18; // statements
     Itens_Etapa<int> etapa_19;     // screen numbers
+    QString etapa_21;              // the text in the column names whose tables step 21 lists
 
     bool Ligada(int etapa) const { return etapas_ligadas.at(etapa - 1); }
     Plano_Atualizacao& Liga(int etapa) {

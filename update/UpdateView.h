@@ -20,4 +20,7 @@ public:
     virtual void BlockInput(bool block) = 0;
     virtual std::uint16_t ShowMessage(std::uint16_t number, const QString& extra) = 0;
     virtual QString TargetVersionText() const = 0; // jvclcedt_Dad_Fut as shown
+    virtual QString CompanyCaption() const = 0;    // lbl_Emp
+    // Unticks chckbx_Tes_Usu_Log and chckbx_Val_Atu_Ver; the run's options stay as they were read.
+    virtual void ClearOptions() = 0;
 };

@@ -75,7 +75,10 @@ QSqlQuery& Query::run() {
     const QString statement = sql_.Text();
     connection_.Journal(objectName_, statement);
     auto cursor = std::make_unique<QSqlQuery>(connection_.Database());
-    cursor->setForwardOnly(true);
+    // A forward-only cursor streams its rows and PostgreSQL drops the rest of them when another
+    // statement runs on the connection; rows read on demand, between other statements, must wait
+    // complete on the client.
+    cursor->setForwardOnly(mode_ == FetchMode::All);
     cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
     const BusyScope busy;
     if (!cursor->exec(connection_.Translate(statement))) {
@@ -129,7 +132,10 @@ void Query::fetchRow() {
     }
     if (mode_ == FetchMode::OnDemand)
         rows_.clear();
-    rows_.append(cursor_->record());
+    QVector<QVariant> values(columns_.count());
+    for (int column = 0; column < columns_.count(); ++column)
+        values[column] = cursor_->value(column);
+    rows_.append(std::move(values));
     ++fetched_;
 }
 
@@ -154,11 +160,12 @@ void Query::Next() {
 }
 
 Field Query::FieldByName(const QString& name) const {
-    if (!active_ || columns_.indexOf(name) < 0)
+    const int column = active_ ? columns_.indexOf(name) : -1;
+    if (column < 0)
         throw Exception(QStringLiteral("%1: Field '%2' not found").arg(objectName_, name));
     if (Eof())
         return {name, QVariant()};
-    return {name, rows_[current_].value(name)};
+    return {name, rows_[current_][column]};
 }
 
 } // namespace platform::db

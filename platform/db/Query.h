@@ -78,7 +78,7 @@ private:
     StatementText sql_;
     std::unique_ptr<QSqlQuery> cursor_;
     QSqlRecord columns_;
-    QVector<QSqlRecord> rows_;
+    QVector<QVector<QVariant>> rows_; // values only: the names are in columns_
     int current_ = 0;
     int fetched_ = 0;
     bool active_ = false;

@@ -176,3 +176,20 @@ TEST_F(Database, EveryStatementIsBusyWhileItRuns) {
     platform::db::SetBusyHook({});
     EXPECT_EQ(calls, (QVector<bool>{true, false, true, false}));
 }
+
+// A query read row by row while other queries of the connection run statements keeps its rows.
+TEST_F(Database, OnDemandRowsSurviveOtherStatementsInBetween) {
+    Query auxiliar(connection, QStringLiteral("fdqry_Auxiliar"));
+    Query atualiza(connection, QStringLiteral("fdqry_Atualiza"));
+    set(auxiliar, QStringLiteral("select COD from PDT order by COD"));
+    auxiliar.Open();
+    QStringList seen;
+    for (; !auxiliar.Eof(); auxiliar.Next()) {
+        seen.append(auxiliar.FieldByName(QStringLiteral("COD")).AsString());
+        set(atualiza, QStringLiteral("update PDT set PSO = PSO + 1 where COD = ") + seen.last());
+        atualiza.ExecSQL();
+    }
+    EXPECT_EQ(seen, (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(schema.scalar(QStringLiteral("select sum(PSO) from PDT")),
+              QStringLiteral("123456811.224"));
+}

@@ -35,8 +35,12 @@ public:
     }
 
     QString TargetVersionText() const override { return targetVersion; }
+    QString CompanyCaption() const override { return company; }
+    void ClearOptions() override { ++optionsCleared; }
 
     QString targetVersion;
+    QString company = QStringLiteral("E M P R E S A");
+    int optionsCleared = 0;
     QString step;
     QStringList steps;
     QString notice;

@@ -17,10 +17,12 @@ protected:
 
     // Runs the update with the test's plan and this step switched on; the journal holds what the
     // run sent.
-    void run(int etapa) {
+    void run(int etapa) { run(etapa, db, view); }
+    // The same on another database, seen by another view.
+    void run(int etapa, ErpDatabase& on, RecordingView& seen) {
         plano.Liga(etapa);
-        db.journal.clear();
-        Atualizacao atualizacao(view, db.dados, plano);
+        on.journal.clear();
+        Atualizacao atualizacao(seen, on.dados, plano);
         atualizacao.Executa();
         erro = atualizacao.Erro;
         num_err = atualizacao.Num_Err;

@@ -3,6 +3,7 @@
 #include "platform/os/System.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <stdexcept>
 
@@ -21,6 +22,12 @@ public:
 
     // The host folder of a drive-letter path.
     static QString host(const QString& path) { return platform::os::MapDrivePath(path); }
+    static void mkpath(const QString& path) { QDir().mkpath(host(path)); }
+    // The bytes of a file, or "<missing>".
+    static QByteArray read(const QString& path) {
+        QFile file(host(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
 
 private:
     QTemporaryDir root_;

@@ -268,3 +268,21 @@ TEST_F(UpdateWindow, ScriptFailureShows239ThenTheSuccessAndTheWindowCloses) {
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(platform::os::InputBlocked());
 }
+
+// The report steps untick the option boxes without changing the run's options, and step 22 names
+// its report after the company the window shows.
+TEST_F(UpdateWindow, ReportStepsUntickTheOptionsAndNameTheReportAfterTheCompany) {
+    TemporaryDrives drives; // without the report folder
+    Plano_Atualizacao plano;
+    plano.testa_usuarios_logados = true;
+    plano.Liga(22);
+    auto window = open(plano);
+    window->btbtn_Executar->click();
+    EXPECT_FALSE(window->chckbx_Tes_Usu_Log->isChecked());
+    EXPECT_TRUE(Tes_Usu_Log);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].request.text.contains(QStringLiteral(
+        "\r\n22 - DIFERENCA ESTOQUE ROMANEIO\r\n\r\ni = \r\nCannot create file "
+        "\"C:\\OneDrive\\Vindara\\Atualizacao\\Romaneio - POMAR_COXILHA_FRIA.txt\".")))
+        << dialogs.shown[0].request.text.toStdString();
+}

@@ -1,0 +1,230 @@
+// What steps 20 and 22 cost beyond their round trips: each step runs through the tool (queries,
+// data module, view processing its events once per pass) and the very statements it sent are then
+// replayed by a bare libpq loop on the same connection settings. Prints the ratio, measured in
+// the same run, and the peak resident memory.
+//   MANUTENCAO_CONEXAO=... bench_etapas ERP_SCHEMA.sql [ROUNDS]
+
+#include "base/Data_Module.h"
+#include "platform/db/Script.h"
+#include "platform/os/System.h"
+#include "update/Atualizacao.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <libpq-fe.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+constexpr int Filiais = 5;
+constexpr int Administradores = 10;
+constexpr int Romaneios = 20000;
+
+// The window's part in a run: its gauges, and the events processed once per pass.
+class BenchView : public UpdateView {
+public:
+    void ShowStep(const QString& caption) override { step = caption; }
+    QString StepCaption() const override { return step; }
+    void ShowNotice(const QString& caption) override { notice = caption; }
+    QString NoticeCaption() const override { return notice; }
+    platform::ui::GaugeRange& Partial() override { return partial; }
+    platform::ui::GaugeRange& Total() override { return total; }
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+    void BlockInput(bool) override {}
+    std::uint16_t ShowMessage(std::uint16_t number, const QString&) override {
+        last_message = number;
+        return 1;
+    }
+    QString TargetVersionText() const override { return QStringLiteral("0"); }
+    QString CompanyCaption() const override { return QStringLiteral("BENCH"); }
+    void ClearOptions() override {}
+
+    QString step, notice;
+    platform::ui::GaugeRange partial, total;
+    std::uint16_t last_message = 0;
+};
+
+void exec(Tdm& dados, const QString& statement) {
+    dados.fdqry_Temp.SQL().Clear();
+    dados.fdqry_Temp.SQL().Add(statement);
+    dados.fdqry_Temp.ExecSQL();
+}
+
+void loadSchema(Tdm& dados, const QString& fixture) {
+    QFile file(fixture);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + fixture.toStdString());
+    for (const QString& statement : platform::db::SplitScript(QString::fromUtf8(file.readAll())))
+        exec(dados, statement);
+    for (int f = 1; f <= Filiais; ++f)
+        exec(
+            dados,
+            QStringLiteral("insert into FIL (COD, NME, CTL_EST) values (%1, 'F%1', 'Sim')").arg(f));
+    exec(dados, QStringLiteral("insert into FIL (COD, NME, CTL_EST) values (99, 'F99', 'Não')"));
+    for (int a = 1; a <= Administradores; ++a)
+        exec(dados, QStringLiteral("insert into USU (IDT, ADM, BLQ) values ('ADM%1', 'Sim', 'Não')")
+                        .arg(a, 2, 10, QLatin1Char('0')));
+    exec(dados,
+         QStringLiteral("insert into USU (IDT, ADM, BLQ) values ('BLOQUEADO', 'Sim', 'Sim')"));
+    exec(dados, QStringLiteral(
+                    "insert into ROM (FIL_COD, NUM, ENT_DTA, QDE, PSO_LIQ, PSO_BRU, ENT_QDE, "
+                    "ENT_PSO_LIQ, ENT_PSO_BRU) select 1, n, date '2025-01-01' + n % 365, "
+                    "case when n % 10 = 0 then 55 else 60 end, 1080.25, 1152, 100, 1800.5, 1920 "
+                    "from generate_series(1, %1) n")
+                    .arg(Romaneios));
+    exec(dados, QStringLiteral("insert into ROM_BXA (ROM_NUM, SEQ, QDE, PSO_LIQ, PSO_BRU) select "
+                               "n, 1, 30, 540, 576 from generate_series(1, %1) n")
+                    .arg(Romaneios));
+    // As the ERP's own schema would, so that the step's sums cost what a lookup costs.
+    exec(dados, QStringLiteral("create index PDT_PED_ITE_BXA_NUM on PDT_PED_ITE_BXA (NUM)"));
+    exec(dados, QStringLiteral("insert into PDT_PED_ITE_BXA (FIL_COD, PED_NUM, SEQ, NUM, QDE, "
+                               "PSO_LIQ, PSO_BRU) select 1, n, 1, n, 10, 180.25, 192 from "
+                               "generate_series(1, %1) n")
+                    .arg(Romaneios));
+}
+
+// One run of the step through the tool; answers its seconds.
+double runStep(Tdm& dados, int etapa, platform::db::StatementJournal* journal) {
+    Reinicia_Estado_Atualizacao();
+    Plano_Atualizacao plano;
+    plano.Liga(etapa);
+    BenchView view;
+    dados.FDConnection.SetJournal(journal);
+    Atualizacao atualizacao(view, dados, plano);
+    QElapsedTimer timer;
+    timer.start();
+    atualizacao.Executa();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    dados.FDConnection.SetJournal(nullptr);
+    if (atualizacao.Erro)
+        throw std::runtime_error("step " + std::to_string(etapa) +
+                                 " failed: " + atualizacao.Num_Err.toStdString());
+    return seconds;
+}
+
+// The same statements through libpq alone: each sent, each result read to its last value.
+double replay(PGconn* connection, const std::vector<QByteArray>& statements) {
+    QElapsedTimer timer;
+    timer.start();
+    std::size_t characters = 0;
+    for (const QByteArray& statement : statements) {
+        PGresult* result = PQexec(connection, statement.constData());
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            throw std::runtime_error(std::string("libpq: ") + PQerrorMessage(connection));
+        for (int row = 0; row < PQntuples(result); ++row)
+            for (int column = 0; column < PQnfields(result); ++column)
+                characters += std::char_traits<char>::length(PQgetvalue(result, row, column));
+        PQclear(result);
+    }
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (characters == 0)
+        throw std::runtime_error("the replay read nothing");
+    return seconds;
+}
+
+long peakResidentKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timing {
+    std::vector<double> wall, cpu;
+    template <typename Run> void add(Run&& run) {
+        const double before = cpuSeconds();
+        wall.push_back(run());
+        cpu.push_back(cpuSeconds() - before);
+    }
+};
+
+void measure(const char* name, Tdm& dados, int etapa, PGconn* bare, int rounds) {
+    Timing tool, libpq;
+    // A first run without the statement journal, as the program runs: its peak memory.
+    tool.add([&] { return runStep(dados, etapa, nullptr); });
+    const long peak = peakResidentKiB();
+    platform::db::StatementJournal journal;
+    runStep(dados, etapa, &journal);
+    std::vector<QByteArray> statements;
+    for (const QString& statement : journal.statements())
+        statements.push_back(dados.FDConnection.Translate(statement).toUtf8());
+    journal.clear();
+    for (int round = 0; round < rounds; ++round) {
+        libpq.add([&] { return replay(bare, statements); });
+        tool.add([&] { return runStep(dados, etapa, nullptr); });
+    }
+    const double n = statements.size();
+    const double t = median(tool.wall), b = median(libpq.wall);
+    const double tc = median(tool.cpu), bc = median(libpq.cpu);
+    std::printf("%s: %.0f statements, median of %d rounds\n"
+                "  wall  tool %7.3f s  libpq %7.3f s  ratio %.2f  (%.1f vs %.1f us per statement)\n"
+                "  client CPU  tool %7.3f s  libpq %7.3f s  ratio %.2f  (%.1f vs %.1f us per "
+                "statement)\n"
+                "  peak RSS after the step %ld KiB\n",
+                name, n, rounds, t, b, t / b, t * 1e6 / n, b * 1e6 / n, tc, bc, tc / bc,
+                tc * 1e6 / n, bc * 1e6 / n, peak);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QString conexao = qEnvironmentVariable("MANUTENCAO_CONEXAO");
+    if (conexao.isEmpty() || argc < 2) {
+        std::fprintf(stderr,
+                     "usage: MANUTENCAO_CONEXAO=... bench_etapas ERP_SCHEMA.sql [ROUNDS]\n");
+        return 2;
+    }
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    try {
+        QTemporaryDir drives;
+        QDir(drives.path()).mkpath(QStringLiteral("c/OneDrive/Vindara/Atualizacao"));
+        platform::os::SetDriveRoot(drives.path());
+
+        Tdm dados;
+        dados.FDConnection.Params() = platform::db::ParseParams(conexao);
+        loadSchema(dados, QString::fromLocal8Bit(argv[1]));
+        std::printf(
+            "schema loaded: %d branches, %d administrators, %d romaneios; peak RSS %ld KiB\n",
+            Filiais, Administradores, Romaneios, peakResidentKiB());
+
+        const auto param = [&](const char* name) {
+            return dados.FDConnection.Param(QString::fromLatin1(name)).toStdString();
+        };
+        const std::string info = "host=" + param("Server") + " port=" + param("Port") +
+                                 " dbname=" + param("Database") + " user=" + param("User_Name");
+        PGconn* bare = PQconnectdb(info.c_str());
+        if (PQstatus(bare) != CONNECTION_OK)
+            throw std::runtime_error(std::string("libpq: ") + PQerrorMessage(bare));
+        const std::string settings = "set DateStyle to 'ISO, DMY'; set search_path to " +
+                                     param("Schema") + ", oracle_compat";
+        PQclear(PQexec(bare, settings.c_str()));
+
+        measure("step 20 (5 branches, 10 administrators)", dados, 20, bare, rounds);
+        measure("step 22 (20,000 romaneios)", dados, 22, bare, rounds);
+        PQfinish(bare);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
