@@ -111,8 +111,7 @@ QString Resultado(const Atualizacao* execucao) {
         return QStringLiteral("recusada");
     if (!execucao->Executada())
         return QStringLiteral("não executada");
-    return execucao->Concluida() && !execucao->Erro ? QStringLiteral("sucesso")
-                                                    : QStringLiteral("falha");
+    return execucao->Falhou() ? QStringLiteral("falha") : QStringLiteral("sucesso");
 }
 
 void Registra_Fim(const Ambiente_Manutencao& ambiente, const QString& resultado,
@@ -125,7 +124,9 @@ void Registra_Fim(const Ambiente_Manutencao& ambiente, const QString& resultado,
 
 int Manutencao(const Ambiente_Manutencao& ambiente) {
     using platform::dialogs::Presenter;
-    const int recusa = ambiente.terminal ? Saida_Partida_Recusada : 0;
+    // A network start path ends the desktop tool quietly, as it always has; a script must not
+    // read it as a success.
+    const int recusa_unc = ambiente.terminal ? Saida_Partida_Recusada : Saida_Sucesso;
     std::optional<Dialogos_No_Diario> dialogos_no_diario;
     if (ambiente.diario)
         dialogos_no_diario.emplace(*ambiente.diario);
@@ -135,7 +136,7 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
         Presenter().ShowMessage(
             QStringLiteral("Só é permitida a execução deste programa no SERVIDOR"));
         Registra_Fim(ambiente, QStringLiteral("recusada"), dialogos_no_diario);
-        return recusa;
+        return recusa_unc;
     }
 
     // Owned here as by the application object: they live until the process ends.
@@ -216,7 +217,7 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
     if (Err_Dm || Err_Usu_Log || Err_Des || !recusa_trava.isEmpty())
         platform::ui::Terminate();
 
-    int codigo = recusa;
+    int codigo = Saida_Partida_Recusada;
     if (!platform::ui::Terminated()) {
         platform::ShortDateFormat() = QStringLiteral("dd/mm/yy");
         if (ambiente.terminal) {
@@ -226,6 +227,8 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
             janela->show();
             janela->activateWindow();
             codigo = platform::ui::Run();
+            if (janela->Execucao().Falhou())
+                codigo = Saida_Execucao_Falhou;
         }
     }
     const Atualizacao* execucao = janela              ? &janela->Execucao()

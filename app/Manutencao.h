@@ -32,16 +32,15 @@ struct Ambiente_Manutencao {
     static std::unique_ptr<platform::db::SessionLock> Trava_Execucao(platform::db::Connection&);
 };
 
-// The exit status of a run from the terminal, where a failure must never look like a success
-// (the desktop tool ends with 0 as before).
+// The process's exit status. A failure never ends the process as a success would.
 enum Saida_Manutencao : int {
     Saida_Sucesso = 0,          // the run went through, or the window closed without a run
-    Saida_Execucao_Falhou = 1,  // a step failed: the database needs restoring
+    Saida_Execucao_Falhou = 1,  // a step failed, or the new version could not be recorded
     Saida_Partida_Recusada = 2, // the start-up refused, or the command line was not understood
 };
 
 // The main block: checks, identifies the machine, builds the data module, takes the run lock,
 // builds the update window, reports a failed start-up, and runs the message loop until the update
 // window closes; from the terminal, runs the update at once instead. Answers the process's exit
-// code.
+// status.
 int Manutencao(const Ambiente_Manutencao& ambiente);

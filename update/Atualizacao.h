@@ -38,8 +38,8 @@ public:
     bool Executa();
     bool Em_Andamento() const { return em_andamento_; }
     bool Executada() const { return executada_; }
-    // The run went through to its outcome message (the new version, if any, recorded).
-    bool Concluida() const { return concluida_; }
+    // A step failed, or the run went through but its new version could not be recorded.
+    bool Falhou() const { return Erro || (executada_ && !em_andamento_ && !concluida_); }
 
     bool Erro = false; // a step, or the run, failed
     QString Num_Err;   // the failing pass, two line breaks, the message

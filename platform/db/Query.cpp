@@ -27,7 +27,8 @@ int Field::AsInteger() const {
         return whole;
     // A numeric column may answer with decimals: the whole part is taken, as a truncation.
     const double number = text.toDouble(&ok);
-    if (!ok || number >= 2147483648.0 || number <= -2147483649.0)
+    // Written so that NaN, which a PostgreSQL numeric may hold, falls outside as well.
+    if (!ok || !(number > -2147483649.0 && number < 2147483648.0))
         notConvertible(text, "integer");
     return static_cast<int>(number);
 }

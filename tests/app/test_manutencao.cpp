@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "shared/Criptografa.h"
 #include "tests/support/ErpFixture.h"
+#include "tests/support/ProgramState.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "update/Atualizacao.h"
 #include "update/Identidade.h"
@@ -26,10 +27,7 @@ namespace {
 class StartUp : public ::testing::Test {
 protected:
     void SetUp() override {
-        Reinicia_Estado_Inicio();
-        Reinicia_Estado_Atualizacao();
-        Reinicia_Identidade();
-        platform::ui::ResetTermination();
+        ResetProgramState();
         ambiente.executavel = QStringLiteral("C:\\Vindara\\manutencao.exe");
         ambiente.leitor_serial = [this](const QString&) -> std::optional<std::uint32_t> {
             ++serialReads;
@@ -57,9 +55,7 @@ protected:
 
     // An installation on the test database: branch 1 and the enciphered version 15.
     void useInstallation(ErpDatabase& db, const QString& extra = {}) {
-        db.load(QStringLiteral("insert into FIL (COD, NME, SGL) values (1, 'Pomar_Coxilha_Fria', "
-                               "'PCF');insert into CFG values ('") +
-                Criptografa("C", "15", Chave) + QStringLiteral("');") + extra);
+        db.loadInstallation(extra);
         ambiente.conexao = db.schema.params();
     }
 
@@ -123,7 +119,7 @@ TEST_F(StartUp, DataModuleFailureShowsMessage253) {
     ambiente.cria_dm = []() -> std::unique_ptr<Tdm> {
         throw platform::Exception(QStringLiteral("Cannot create data module"));
     };
-    EXPECT_EQ(Manutencao(ambiente), 0);
+    EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
     EXPECT_TRUE(Err_Dm);
     expectOnlyDialog(QStringLiteral("Não é permitido Incluir/Alterar/Excluir\r\n\r\nCaso seja "
                                     "necessário,\r\nentre em contato com a Vindara\r\n\r\n"
@@ -133,7 +129,7 @@ TEST_F(StartUp, DataModuleFailureShowsMessage253) {
 
 TEST_F(StartUp, AnyOtherFailureShowsTheGeneralError) {
     ambiente.cria_dm = []() -> std::unique_ptr<Tdm> { throw std::runtime_error("boom"); };
-    EXPECT_EQ(Manutencao(ambiente), 0);
+    EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
     EXPECT_TRUE(Err_Des);
     EXPECT_FALSE(Err_Dm);
     expectOnlyDialog(generalError);
@@ -144,7 +140,7 @@ TEST_F(StartUp, OracleOutOfReachIsTheGeneralErrorNotMessage253) {
     // The program's own Oracle parameters: this machine has no Oracle client.
     platform::db::StatementJournal diario;
     ambiente.diario = &diario;
-    EXPECT_EQ(Manutencao(ambiente), 0);
+    EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
     EXPECT_TRUE(Err_Des);
     expectOnlyDialog(generalError);
     // The dialog does not say why; the journal does.
@@ -166,7 +162,7 @@ TEST_F(StartUp, SchemaBeingUpdatedElsewhereIsRefusedWithMessage240NamingTheHolde
     db.schema.exec("select set_config('application_name', 'manutencao 4242@galpao-2', false);"
                    "select pg_advisory_lock(hashtext('MANUTENCAO'), hashtext('" +
                    db.schema.name() + "'))");
-    EXPECT_EQ(Manutencao(ambiente), 0);
+    EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].request.kind, DialogKind::Error);
     EXPECT_EQ(dialogs.shown[0].request.text,
@@ -190,7 +186,7 @@ TEST_F(StartUp, LockThatCannotBeTakenRefusesTheRunAndSaysWhy) {
     ambiente.cria_trava = [](platform::db::Connection&) {
         return std::make_unique<Sem_Privilegio>();
     };
-    EXPECT_EQ(Manutencao(ambiente), 0);
+    EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
     expectOnlyDialog("Não foi possível garantir que esta seja a única atualização desta base de "
                      "dados, e sem essa garantia ela não será executada.\r\n\r\nPLS-00201: "
                      "identifier 'DBMS_LOCK' must be declared",
@@ -213,7 +209,7 @@ TEST_F(StartUp, UnreadableInstallationIsTheGeneralError) {
             if (frm_Mnt)
                 frm_Mnt->close();
         });
-        EXPECT_EQ(Manutencao(ambiente), 0);
+        EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
         expectOnlyDialog(generalError);
         EXPECT_EQ(frm_Mnt, nullptr);
     }
@@ -230,7 +226,7 @@ TEST_F(StartUp, SuccessShowsTheUpdateWindowUntilItCloses) {
         EXPECT_EQ(frm_Mnt->jvclcedt_Dad_Atu->AsInteger(), 15);
         frm_Mnt->btbtn_Executar->click();
     });
-    EXPECT_EQ(Manutencao(ambiente), 0);
+    EXPECT_EQ(Manutencao(ambiente), Saida_Sucesso);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].request.text, QStringLiteral("Operação realizada com sucesso!\r\n"));
     EXPECT_TRUE(dialogs.shown[0].visibleWindows.contains(QStringLiteral("frm_Mnt")));
@@ -268,7 +264,7 @@ TEST_F(StartUp, LoggedUsersWindowOnlyWhenTickedWithLoginsAndNotOnASupportMachine
                 return Seriais_Suporte().first().toUInt(nullptr, 16);
             };
         watchWindows();
-        EXPECT_EQ(Manutencao(ambiente), 0);
+        EXPECT_EQ(Manutencao(ambiente), Saida_Sucesso);
         EXPECT_EQ(windowsSeen, c.windows);
         EXPECT_EQ(journal.statements().contains(
                       QStringLiteral("select * from USU_LOG order by TRS desc, CPU, LGN")),
@@ -295,7 +291,7 @@ TEST_F(StartUp, BrokenLoginTableShowsMessage265) {
         useInstallation(db, QString::fromUtf8(c.setup));
         ambiente.plano = &Plano_Testa_Usuarios_Logados();
         watchWindows(200);
-        EXPECT_EQ(Manutencao(ambiente), 0);
+        EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
         EXPECT_TRUE(Err_Usu_Log);
         ASSERT_EQ(dialogs.shown.size(), 1);
         EXPECT_EQ(dialogs.shown[0].request.kind, DialogKind::Information);

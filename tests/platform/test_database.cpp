@@ -91,6 +91,20 @@ TEST_F(Database, FieldsByNameInAnyCaseAndInEveryForm) {
     EXPECT_TRUE(query.Eof());
 }
 
+// NaN passed the range check and was cast to an integer (undefined behaviour).
+TEST_F(Database, NumbersNoIntegerCanHoldAreRefused) {
+    Query query(connection, QStringLiteral("q"), FetchMode::All);
+    set(query, QStringLiteral("select 'NaN'::numeric as NAO_NUMERO, 'Infinity'::numeric as "
+                              "INFINITO, 2147483648 as GRANDE, -2147483649 as PEQUENO, "
+                              "-2147483648.9 as MINIMO"));
+    query.Open();
+    for (const char* nome : {"NAO_NUMERO", "INFINITO", "GRANDE", "PEQUENO"})
+        EXPECT_THROW(query.FieldByName(QString::fromLatin1(nome)).AsInteger(),
+                     platform::ConvertError)
+            << nome;
+    EXPECT_EQ(query.FieldByName(QStringLiteral("MINIMO")).AsInteger(), -2147483648);
+}
+
 TEST_F(Database, OnDemandQueryFetchesAsTheCallerSteps) {
     Query query(connection, QStringLiteral("q"), FetchMode::OnDemand);
     set(query, QStringLiteral("select COD from PDT order by COD"));

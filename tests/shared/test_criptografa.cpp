@@ -105,6 +105,16 @@ TEST(Criptografa, CodeZeroComesBackAs255) {
     EXPECT_EQ(D(C(texto)), QStringLiteral("1") + QChar(255) + QStringLiteral("2"));
 }
 
+// Found by fuzzing: (255 + 255) mod 255 is 0, so after the pair FF both 0 and 255 come back as 0.
+// The stored form is kept as it is; version numbers are digits and never meet either code.
+TEST(Criptografa, AfterThePairFFCodes0And255ComeBackAs0) {
+    const QString p = QStringLiteral("p"); // enciphers to FF with the key's first character
+    ASSERT_EQ(C(p), QStringLiteral("4DFF"));
+    EXPECT_EQ(D(C(p + QChar(255))), p + QChar(0));
+    EXPECT_EQ(D(C(p + QChar(0))), p + QChar(0));
+    EXPECT_EQ(D(C(p + QStringLiteral("15"))), p + QStringLiteral("15"));
+}
+
 TEST(Criptografa, PairThatIsNoIntegerRaisesTheConversionError) {
     struct Case {
         QString texto;

@@ -1,6 +1,7 @@
 #include "tests/support/ErpFixture.h"
 
 #include "platform/db/Script.h"
+#include "shared/Criptografa.h"
 
 #include <QFile>
 #include <stdexcept>
@@ -31,4 +32,11 @@ void ErpDatabase::load(const QStringList& statements) {
         dados.fdqry_Temp.ExecSQL();
     }
     dados.FDConnection.SetJournal(&journal);
+}
+
+void ErpDatabase::loadInstallation(const QString& extra) {
+    load(QStringLiteral("insert into FIL (COD, NME, SGL) values (1, 'Pomar_Coxilha_Fria', 'PCF');"
+                        "insert into CFG values ('") +
+         Criptografa(QStringLiteral("C"), QStringLiteral("15"), Chave) + QStringLiteral("');") +
+         extra);
 }

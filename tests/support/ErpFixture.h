@@ -18,6 +18,9 @@ public:
     // Runs statements as the program would (through the Oracle translation), not journaled.
     void load(const QStringList& statements);
     void load(const QString& statements) { load(statements.split(u';', Qt::SkipEmptyParts)); }
+    // The installation the program starts on: branch 1 "Pomar_Coxilha_Fria" at data version 15,
+    // then the extra statements.
+    void loadInstallation(const QString& extra = {});
 
     FreshSchema schema;
     Tdm dados;

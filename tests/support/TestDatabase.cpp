@@ -29,16 +29,21 @@ void run(QSqlDatabase db, const QString& statement) {
 
 } // namespace
 
-FreshSchema::FreshSchema()
-    : name_(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(12)),
-      admin_(QStringLiteral("admin-") + name_) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), admin_);
+QSqlDatabase OpenClusterSession(const QString& connectionName) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     db.setHostName(stateFile(QStringLiteral("socket_dir")));
     db.setPort(stateFile(QStringLiteral("port")).toInt());
     db.setUserName(QStringLiteral("postgres"));
     db.setDatabaseName(QStringLiteral("postgres"));
     if (!db.open())
         throw std::runtime_error(db.lastError().text().toStdString());
+    return db;
+}
+
+FreshSchema::FreshSchema()
+    : name_(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(12)),
+      admin_(QStringLiteral("admin-") + name_) {
+    QSqlDatabase db = OpenClusterSession(admin_);
     run(db, QStringLiteral("create schema ") + name_);
     run(db, QStringLiteral("set search_path to ") + name_);
     run(db, QStringLiteral("set DateStyle to 'ISO, DMY'"));

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+// A new session on the private cluster as its superuser, registered under connectionName. Like
+// any Qt connection it belongs to the thread that opens it.
+QSqlDatabase OpenClusterSession(const QString& connectionName);
 
 // The private PostgreSQL cluster that the test run started. Every database test works in a
 // fresh schema of its own, dropped when the test ends.

@@ -1,0 +1,261 @@
+// Faults forced on the real database while the program runs: every one ends in the error path
+// with the database's own message, never in a crash, a hang or a success.
+
+#include "app/Manutencao.h"
+#include "base/Data_Module.h"
+#include "platform/ui/Application.h"
+#include "tests/faults/Plano_Falha.h"
+#include "tests/support/ErpFixture.h"
+#include "tests/support/ProgramState.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "update/Atualizacao.h"
+#include "update/Mnt.h"
+
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What message 265 shows of the failing step and pass, before the database's message.
+const QString Inicio_Falha = QStringLiteral("\r\n") + Legenda_Etapa_Falha +
+                             QStringLiteral("\r\n\r\ni = %1\r\n\r\n").arg(Passo_Falha);
+const QString Restauracao = QStringLiteral(
+    "Restauração da base de dados necessária\r\nContate o suporte técnico para instruções");
+
+// Another session, in a thread of its own: it locks a table and, once the tool's backend waits
+// for that lock, either ends that backend or lets the lock go. It gives up after a minute.
+class SessaoBloqueadora {
+public:
+    enum class Entao { Termina_Quem_Espera, Libera };
+
+    SessaoBloqueadora(const QString& tabela, Entao entao) {
+        std::promise<void> travou;
+        auto pronta = travou.get_future();
+        thread_ = std::thread([this, tabela, entao, travou = std::move(travou)]() mutable {
+            trabalha(tabela, entao, travou);
+        });
+        pronta.wait();
+    }
+    ~SessaoBloqueadora() { thread_.join(); }
+
+    // The backend seen waiting for the lock (0 while none was).
+    int Quem_Esperou() const { return esperou_; }
+
+private:
+    void trabalha(const QString& tabela, Entao entao, std::promise<void>& travou) {
+        bool avisou = false;
+        try {
+            sessao(tabela, entao, [&] {
+                avisou = true;
+                travou.set_value();
+            });
+        } catch (const std::exception& erro) {
+            ADD_FAILURE() << erro.what();
+        }
+        if (!avisou)
+            travou.set_value();
+    }
+
+    void sessao(const QString& tabela, Entao entao, const std::function<void()>& travou) {
+        const QString nome = QStringLiteral("bloqueadora");
+        {
+            QSqlDatabase db = OpenClusterSession(nome);
+            QSqlQuery q(db);
+            const auto escalar = [&q](const QString& comando) {
+                if (!q.exec(comando))
+                    ADD_FAILURE() << comando.toStdString() << ": "
+                                  << q.lastError().text().toStdString();
+                return q.next() ? q.value(0).toInt() : 0;
+            };
+            escalar(QStringLiteral("begin"));
+            escalar(QStringLiteral("lock table %1 in access exclusive mode").arg(tabela));
+            const int propria = escalar(QStringLiteral("select pg_backend_pid()"));
+            travou();
+            const auto limite = std::chrono::steady_clock::now() + 60s;
+            while (esperou_ == 0 && std::chrono::steady_clock::now() < limite) {
+                // Inside a transaction the activity view keeps its first answer unless told not to.
+                escalar(QStringLiteral("select pg_stat_clear_snapshot()"));
+                esperou_ = escalar(QStringLiteral("select pid from pg_stat_activity where %1 = "
+                                                  "any(pg_blocking_pids(pid))")
+                                       .arg(propria));
+                if (esperou_ == 0)
+                    std::this_thread::sleep_for(10ms);
+            }
+            if (esperou_ != 0 && entao == Entao::Termina_Quem_Espera) {
+                escalar(QStringLiteral("select pg_terminate_backend(%1)").arg(esperou_));
+                // The backend is gone before the lock is let go: it cannot take it and go on.
+                do {
+                    std::this_thread::sleep_for(10ms);
+                    escalar(QStringLiteral("select pg_stat_clear_snapshot()"));
+                } while (escalar(QStringLiteral("select count(*) from pg_stat_activity where pid "
+                                                "= %1")
+                                     .arg(esperou_)) != 0);
+            }
+            escalar(QStringLiteral("rollback"));
+        }
+        QSqlDatabase::removeDatabase(nome);
+    }
+
+    std::thread thread_;
+    std::atomic<int> esperou_{0};
+};
+
+// The program as the administrator starts it, on an installation in the test database, with the
+// fault tests' build.
+class Falhas : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetProgramState();
+        db.loadInstallation();
+        ambiente.executavel = QStringLiteral("C:\\Vindara\\manutencao.exe");
+        ambiente.leitor_serial = [](const QString&) { return std::optional<std::uint32_t>(1); };
+        ambiente.cria_dm = [this] {
+            auto modulo = std::make_unique<Tdm>();
+            modulo->FDConnection.SetJournal(&journal);
+            return modulo;
+        };
+        ambiente.conexao = db.schema.params();
+        ambiente.plano = &plano;
+    }
+    void TearDown() override { platform::ui::ResetTermination(); }
+
+    // Starts the program and, once its window is up and active, does antes, clicks Executar and
+    // closes the window should it still be open, as the user would.
+    int executa(const std::function<void()>& antes = [] {}) {
+        QTimer::singleShot(0, [antes] {
+            ASSERT_NE(frm_Mnt, nullptr);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(frm_Mnt));
+            antes();
+            frm_Mnt->btbtn_Executar->click();
+            if (frm_Mnt->isVisible())
+                frm_Mnt->close();
+        });
+        return Manutencao(ambiente);
+    }
+
+    // Message 265 as the user reads it, for a failure of the fault plan's statement.
+    void esperaFalhaDoPlano(const QString& mensagem_banco) {
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        const QString texto = dialogs.shown[0].request.text;
+        const QString inicio =
+            QStringLiteral("Não foi possível realizar esta operação!\r\n") + Inicio_Falha;
+        EXPECT_TRUE(texto.startsWith(inicio)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(mensagem_banco)) << texto.toStdString();
+        EXPECT_TRUE(texto.endsWith(QStringLiteral("\r\n\r\n") + Restauracao))
+            << texto.toStdString();
+        EXPECT_TRUE(dialogs.shown[0].visibleWindows.contains(QStringLiteral("frm_Mnt")));
+        // The failed statement is the last one sent; step 08 never ran.
+        ASSERT_FALSE(journal.entries().isEmpty());
+        EXPECT_EQ(journal.entries().last().statement, Comando_Falha);
+        EXPECT_TRUE(journal.statements().filter(QStringLiteral("TMP")).isEmpty());
+        EXPECT_EQ(frm_Mnt, nullptr);
+    }
+
+    ErpDatabase db;
+    platform::db::StatementJournal journal;
+    const Plano_Atualizacao plano = Plano_Falha();
+    Ambiente_Manutencao ambiente;
+    ScriptedDialogs dialogs;
+};
+
+} // namespace
+
+TEST_F(Falhas, BackendTerminatedInTheMiddleOfAStep) {
+    SessaoBloqueadora outra(db.schema.name() + QStringLiteral(".PDT"),
+                            SessaoBloqueadora::Entao::Termina_Quem_Espera);
+    EXPECT_EQ(executa(), Saida_Execucao_Falhou);
+    EXPECT_NE(outra.Quem_Esperou(), 0);
+    esperaFalhaDoPlano(QStringLiteral("terminating connection due to administrator command"));
+}
+
+TEST_F(Falhas, StatementBlockedByAnotherSessionWaitsForTheLock) {
+    int esperou = 0;
+    {
+        SessaoBloqueadora outra(db.schema.name() + QStringLiteral(".PDT"),
+                                SessaoBloqueadora::Entao::Libera);
+        EXPECT_EQ(executa(), Saida_Sucesso);
+        esperou = outra.Quem_Esperou();
+    }
+    EXPECT_NE(esperou, 0);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].request.text, QStringLiteral("Operação realizada com sucesso!\r\n"));
+    EXPECT_EQ(db.schema.scalar(QStringLiteral("select count(*) from pdt")), QStringLiteral("0"));
+    EXPECT_TRUE(journal.statements().contains(Comando_Falha));
+}
+
+TEST_F(Falhas, TableDroppedBetweenStartUpAndRun) {
+    EXPECT_EQ(executa([this] { db.schema.exec(QStringLiteral("drop table PDT")); }),
+              Saida_Execucao_Falhou);
+    esperaFalhaDoPlano(QStringLiteral("relation \"pdt\" does not exist"));
+}
+
+// The steps went through; the new version cannot be recorded. The error is the database's, and
+// the process does not end as a success would.
+TEST_F(Falhas, VersionTableDroppedBetweenStartUpAndRun) {
+    Plano_Atualizacao com_versao = Plano_Falha();
+    com_versao.versao_futura = 16;
+    com_versao.valida_atualiza_versao = true;
+    ambiente.plano = &com_versao;
+    EXPECT_EQ(executa([this] { db.schema.exec(QStringLiteral("drop table CFG")); }),
+              Saida_Execucao_Falhou);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].request.kind, platform::dialogs::DialogKind::Error);
+    EXPECT_TRUE(
+        dialogs.shown[0].request.text.contains(QStringLiteral("relation \"cfg\" does not exist")))
+        << dialogs.shown[0].request.text.toStdString();
+    EXPECT_TRUE(journal.statements().last().startsWith(QStringLiteral("update CFG set VER_DAD")));
+}
+
+// The same faults on the program as a process of its own: it ends, with its error status, after
+// the error dialog.
+TEST_F(Falhas, TheProcessEndsWithItsErrorStatus) {
+    const QTemporaryDir parado;
+    struct Caso {
+        const char* falha;
+        bool cluster_parado;
+        int saida;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"backend terminated", false, Saida_Execucao_Falhou,
+         Inicio_Falha + QStringLiteral("FATAL:  terminating connection due to administrator "
+                                       "command")},
+        {"cluster stopped", true, Saida_Partida_Recusada,
+         QStringLiteral("Ocorreu um erro desconhecido.\r\n\r\nContate  para resolver o "
+                        "problema.")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.falha);
+        QStringList conexao = db.schema.params();
+        if (caso.cluster_parado)
+            for (QString& entrada : conexao)
+                if (entrada.startsWith(QStringLiteral("Server=")))
+                    entrada = QStringLiteral("Server=") + parado.path();
+        std::optional<SessaoBloqueadora> outra;
+        if (!caso.cluster_parado)
+            outra.emplace(db.schema.name() + QStringLiteral(".PDT"),
+                          SessaoBloqueadora::Entao::Termina_Quem_Espera);
+        QProcess programa;
+        auto ambiente_processo = QProcessEnvironment::systemEnvironment();
+        ambiente_processo.insert(QStringLiteral("MANUTENCAO_CONEXAO"), conexao.join(u';'));
+        ambiente_processo.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        programa.setProcessEnvironment(ambiente_processo);
+        programa.start(QStringLiteral(MANUTENCAO_PROGRAMA_FALHAS), {});
+        ASSERT_TRUE(programa.waitForFinished(120000)) << "the program did not end";
+        EXPECT_EQ(programa.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(programa.exitCode(), caso.saida);
+        const QString saida = QString::fromUtf8(programa.readAllStandardOutput());
+        EXPECT_TRUE(saida.contains(caso.mensagem)) << saida.toStdString();
+    }
+}
