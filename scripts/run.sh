@@ -104,7 +104,8 @@ if [ -z "${MANUTENCAO_CONEXAO:-}" ]; then
     echo "$amostra (socket $socket, port $port; standing in for the Oracle schema)."
 fi
 export MANUTENCAO_DRIVES=${MANUTENCAO_DRIVES:-$PWD/build/drives}
-mkdir -p "$MANUTENCAO_DRIVES/c"
+# The installation's data folder, where the backup scripts and each run's journal go.
+mkdir -p "$MANUTENCAO_DRIVES/c/Vindara/Dados"
 # The report folder of steps 21 and 22, which the tool does not create.
 [ "$program" = manutencao ] || mkdir -p "$MANUTENCAO_DRIVES/c/OneDrive/Vindara/Atualizacao"
 build/$program
