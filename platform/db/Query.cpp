@@ -110,13 +110,18 @@ void Query::Open() {
     const int size = cursor.size();
     columns_ = cursor.record();
     active_ = true;
-    if (mode_ == FetchMode::All) {
-        while (!exhausted_)
+    try {
+        if (mode_ == FetchMode::All) {
+            while (!exhausted_)
+                fetchRow();
+            finished(fetched_);
+        } else {
             fetchRow();
-        finished(fetched_);
-    } else {
-        fetchRow();
-        finished(size);
+            finished(size);
+        }
+    } catch (const DatabaseError& error) {
+        finished(-1, error.message());
+        throw;
     }
 }
 
@@ -140,6 +145,12 @@ void Query::fetchRow() {
     if (exhausted_)
         return;
     if (!cursor_->next()) {
+        // Oracle raises some errors only as rows are fetched (a division by zero in the tenth
+        // row), and so does PostgreSQL when it streams: a false next() is then no end of rows.
+        if (const QSqlError error = cursor_->lastError(); error.isValid()) {
+            Close();
+            throw DatabaseError(DriverMessage(error));
+        }
         exhausted_ = true;
         cursor_->finish();
         return;
@@ -168,7 +179,16 @@ void Query::Next() {
         ++current_;
         return;
     }
-    fetchRow();
+    try {
+        fetchRow();
+    } catch (const DatabaseError& error) {
+        // The statement's own line has ended long ago: the failed fetch gets a line of its own.
+        if (JournalSink* journal = connection_.Journal()) {
+            journal->Sent(objectName_, sql_.Text());
+            journal->Finished(-1, 0, error.message());
+        }
+        throw;
+    }
     if (exhausted_)
         current_ = rows_.size();
 }

@@ -193,3 +193,25 @@ TEST_F(Database, OnDemandRowsSurviveOtherStatementsInBetween) {
     EXPECT_EQ(schema.scalar(QStringLiteral("select sum(PSO) from PDT")),
               QStringLiteral("123456811.224"));
 }
+
+// An error raised while the rows are fetched is the statement's failure, never the end of its
+// rows, whether the rows are all fetched on open or one by one.
+TEST_F(Database, ErrorWhileFetchingRaisesInEitherFetchMode) {
+    for (const FetchMode mode : {FetchMode::All, FetchMode::OnDemand}) {
+        journal.clear();
+        Query query(connection, QStringLiteral("q"), mode);
+        set(query, QStringLiteral("select 10/(3-n) as V from generate_series(1,5) n"));
+        try {
+            query.Open();
+            for (; !query.Eof(); query.Next())
+                query.FieldByName(QStringLiteral("V"));
+            ADD_FAILURE() << "rows read to their end past a division by zero";
+        } catch (const DatabaseError& error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("division by zero")))
+                << error.what();
+        }
+        EXPECT_FALSE(query.Active());
+        ASSERT_FALSE(journal.records().isEmpty());
+        EXPECT_TRUE(journal.records().last().error.contains(QStringLiteral("division by zero")));
+    }
+}
