@@ -1,5 +1,6 @@
 #include "app/Diario.h"
 
+#include "platform/db/Connection.h"
 #include "platform/os/System.h"
 
 #include <QDir>
@@ -40,11 +41,7 @@ std::unique_ptr<platform::db::JournalFile> Abre_Diario(QTextStream& erros) {
 }
 
 QString Conexao_Sem_Senha(const QStringList& parametros) {
-    QStringList visiveis;
-    for (const QString& parametro : parametros)
-        if (!parametro.startsWith(QLatin1String("Password="), Qt::CaseInsensitive))
-            visiveis.append(parametro);
-    return visiveis.join(u';');
+    return platform::db::ParamsWithoutPassword(parametros).join(u';');
 }
 
 QString Descricao_Plano(const Plano_Atualizacao& plano) {

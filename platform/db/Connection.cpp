@@ -25,11 +25,39 @@ Connection::~Connection() {
 }
 
 QString Connection::Param(const QString& name) const {
-    const QString prefix = name + u'=';
     for (const auto& entry : params_)
-        if (entry.startsWith(prefix, Qt::CaseInsensitive))
-            return entry.mid(prefix.size());
+        if (const auto param = SplitParam(entry); param.name.compare(name, Qt::CaseInsensitive) == 0)
+            return param.value;
     return {};
+}
+
+// Every entry must be one the connection reads: a misspelt name would be silently ignored, and a
+// password under it would go unused.
+void Connection::checkParams() const {
+    static const QStringList known = {QStringLiteral("DriverID"), QStringLiteral("Database"),
+                                      QStringLiteral("User_Name"), QStringLiteral("Password"),
+                                      QStringLiteral("Server"), QStringLiteral("Port"),
+                                      QStringLiteral("Schema")};
+    for (qsizetype position = 0; position < params_.size(); ++position) {
+        const ConnectionParam param = SplitParam(params_[position]);
+        // The entry's text may be a password: only its name, if any, is repeated.
+        if (param.name.isEmpty())
+            throw DatabaseError(QStringLiteral("Parâmetro de conexão sem nome (esperado "
+                                               "Nome=Valor) na posição %1")
+                                    .arg(position + 1));
+        if (!known.contains(param.name, Qt::CaseInsensitive))
+            throw DatabaseError(
+                QStringLiteral("Parâmetro de conexão desconhecido: %1 (conhecidos: %2)")
+                    .arg(param.name, known.join(QStringLiteral(", "))));
+    }
+    if (const QString port = Param(QStringLiteral("Port")); !port.isEmpty()) {
+        bool number = false;
+        const int value = port.toInt(&number);
+        if (!number || value < 1 || value > 65535)
+            throw DatabaseError(
+                QStringLiteral("Parâmetro de conexão Port inválido: '%1' não é um número de porta")
+                    .arg(port));
+    }
 }
 
 bool Connection::Connected() const {
@@ -39,6 +67,7 @@ bool Connection::Connected() const {
 void Connection::Open() {
     if (Connected())
         return;
+    checkParams();
     const QString driverId = Param(QStringLiteral("DriverID"));
     QString driver;
     if (driverId.compare(QLatin1String("Ora"), Qt::CaseInsensitive) == 0)
@@ -116,6 +145,23 @@ void Connection::Close() {
 QSqlDatabase Connection::Database() {
     Open();
     return QSqlDatabase::database(qtName_, false);
+}
+
+ConnectionParam SplitParam(const QString& entry) {
+    const qsizetype equals = entry.indexOf(u'=');
+    if (equals < 0)
+        return {{}, entry.trimmed()};
+    return {entry.left(equals).trimmed(), entry.mid(equals + 1).trimmed()};
+}
+
+QStringList ParamsWithoutPassword(const QStringList& params) {
+    QStringList shown;
+    for (const auto& entry : params)
+        if (const auto param = SplitParam(entry);
+            !param.name.isEmpty() &&
+            param.name.compare(QLatin1String("Password"), Qt::CaseInsensitive) != 0)
+            shown.append(param.name + u'=' + param.value);
+    return shown;
 }
 
 QStringList ParseParams(const QString& text) {

@@ -20,6 +20,7 @@ public:
     const QString& objectName() const { return objectName_; }
     QStringList& Params() { return params_; }
     const QStringList& Params() const { return params_; }
+    // The value of a parameter, its name in any case; empty when it is not given.
     QString Param(const QString& name) const;
 
     bool Connected() const;
@@ -42,6 +43,7 @@ public:
     QStringList SessionStatements() const;
 
 private:
+    void checkParams() const;
     void applySessionSettings(bool emulatesOracle);
 
     QString objectName_;
@@ -53,5 +55,16 @@ private:
 
 // "Name=Value;Name=Value" as read from the environment, split into entries.
 QStringList ParseParams(const QString& text);
+
+// One "Name=Value" entry, blanks around the name and the value dropped; the name is empty when the
+// entry has no '='.
+struct ConnectionParam {
+    QString name;
+    QString value;
+};
+ConnectionParam SplitParam(const QString& entry);
+// The entries fit to be shown or written down: the password, however its name is spelt, is left
+// out, and so is whatever cannot be read as "Name=Value" (a password typed without its name).
+QStringList ParamsWithoutPassword(const QStringList& params);
 
 } // namespace platform::db

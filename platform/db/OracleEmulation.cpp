@@ -14,7 +14,7 @@ namespace platform::db {
 
 namespace {
 
-constexpr int EmulationVersion = 1;
+constexpr int EmulationVersion = 2;
 
 // The schema under emulation: the first schema of the session's search path.
 const char* const CurrentSchema = "(select oid from pg_namespace where nspname = current_schema())";
@@ -98,6 +98,9 @@ QStringList installStatements() {
             "execute format('create cast (text as %s) with inout as assignment', target); "
             "end if; end loop; "
             "exception when insufficient_privilege then null; end $$"),
+        // The schema's owner, like any Oracle user, reads the dictionary and calls the functions.
+        QStringLiteral("grant usage on schema oracle_compat to public"),
+        QStringLiteral("grant select on all tables in schema oracle_compat to public"),
         QStringLiteral("create or replace function oracle_compat.emulation_version() returns int "
                        "language sql immutable as 'select %1'")
             .arg(EmulationVersion),
@@ -261,9 +264,16 @@ void InstallOracleEmulation(QSqlDatabase& database) {
         for (const auto& statement : installStatements())
             run(query, statement);
         run(query, QStringLiteral("commit"));
-    } catch (...) {
+    } catch (const DatabaseError& error) {
         query.exec(QStringLiteral("rollback"));
-        throw;
+        // The schema's owner may not create it, as it may not create Oracle's dictionary.
+        throw DatabaseError(QStringLiteral("A emulação do Oracle (esquema %1, versão %2) não está "
+                                           "instalada nesta base de dados e este usuário não pode "
+                                           "instalá-la; conecte-se uma vez como administrador "
+                                           "para instalá-la: %3")
+                                .arg(QLatin1String(OracleCompatSchema))
+                                .arg(EmulationVersion)
+                                .arg(error.message()));
     }
 }
 

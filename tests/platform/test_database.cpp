@@ -215,3 +215,48 @@ TEST_F(Database, ErrorWhileFetchingRaisesInEitherFetchMode) {
         EXPECT_TRUE(journal.records().last().error.contains(QStringLiteral("division by zero")));
     }
 }
+
+// The schema's owner logs in with its password however the entries are spelt; the password is
+// never among the entries written down.
+TEST_F(Database, ParametersAreReadWithBlanksAndInAnyCase) {
+    QStringList params;
+    for (const QString& entry : schema.params()) {
+        const auto param = platform::db::SplitParam(entry);
+        params.append(QStringLiteral("  %1 =  %2 ").arg(param.name.toLower(), param.value));
+    }
+    connection.Params() = params;
+    Query query(connection, QStringLiteral("q"), FetchMode::All);
+    set(query, QStringLiteral("select count(*) as N from PDT"));
+    query.Open();
+    EXPECT_EQ(query.FieldByName(QStringLiteral("N")).AsInteger(), 3);
+
+    const QString shown = platform::db::ParamsWithoutPassword(params).join(u';');
+    EXPECT_TRUE(shown.contains(QStringLiteral("schema=") + schema.name())) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(schema.password())) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("password"), Qt::CaseInsensitive));
+    // A password typed without its name is not shown either.
+    EXPECT_EQ(platform::db::ParamsWithoutPassword({QStringLiteral("DriverID=PG"), "segredo"}),
+              QStringList{QStringLiteral("DriverID=PG")});
+}
+
+TEST(DatabaseConnection, UnreadableParameterIsNamedBeforeConnecting) {
+    struct Caso {
+        const char* entry;
+        const char* cause;
+    };
+    for (const Caso& caso : {Caso{"Port=54x", "Port inválido: '54x'"},
+                             Caso{"Port=0", "Port inválido: '0'"},
+                             Caso{"Pasword=segredo", "desconhecido: Pasword"},
+                             Caso{"segredo", "sem nome"}}) {
+        Connection connection(QStringLiteral("FDConnection"));
+        connection.Params() = {QStringLiteral("DriverID=PG"), QString::fromUtf8(caso.entry)};
+        try {
+            connection.Open();
+            ADD_FAILURE() << caso.entry << " accepted";
+        } catch (const DatabaseError& error) {
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(caso.cause)))
+                << error.what();
+            EXPECT_FALSE(error.message().contains(QStringLiteral("segredo"))) << error.what();
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include "tests/support/TestDatabase.h"
 
+#include "platform/db/OracleEmulation.h"
+
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -40,11 +42,23 @@ QSqlDatabase OpenClusterSession(const QString& connectionName) {
     return db;
 }
 
+// The schema belongs to a role of its own, as the ERP's schema belongs to its owner: no superuser,
+// no special rights, logging in with a password. The Oracle emulation is installed beforehand by
+// the administrator, as a DBA would.
 FreshSchema::FreshSchema()
     : name_(QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(12)),
+      password_(QUuid::createUuid().toString(QUuid::Id128)),
       admin_(QStringLiteral("admin-") + name_) {
     QSqlDatabase db = OpenClusterSession(admin_);
-    run(db, QStringLiteral("create schema ") + name_);
+    static bool emulationInstalled = false;
+    if (!emulationInstalled) {
+        platform::db::InstallOracleEmulation(db);
+        emulationInstalled = true;
+    }
+    run(db, QStringLiteral("create role %1 login password '%2'").arg(name_, password_));
+    run(db, QStringLiteral("create schema %1 authorization %1").arg(name_));
+    // What the tests create here belongs to the owner, as if the owner had created it.
+    run(db, QStringLiteral("set role ") + name_);
     run(db, QStringLiteral("set search_path to ") + name_);
     run(db, QStringLiteral("set DateStyle to 'ISO, DMY'"));
 }
@@ -52,7 +66,10 @@ FreshSchema::FreshSchema()
 FreshSchema::~FreshSchema() {
     {
         QSqlDatabase db = QSqlDatabase::database(admin_, false);
-        QSqlQuery(db).exec(QStringLiteral("drop schema ") + name_ + QStringLiteral(" cascade"));
+        QSqlQuery query(db);
+        query.exec(QStringLiteral("reset role"));
+        query.exec(QStringLiteral("drop schema ") + name_ + QStringLiteral(" cascade"));
+        query.exec(QStringLiteral("drop role ") + name_);
         db.close();
     }
     QSqlDatabase::removeDatabase(admin_);
@@ -63,7 +80,8 @@ QStringList FreshSchema::params() const {
             QStringLiteral("Database=postgres"),
             QStringLiteral("Server=") + stateFile(QStringLiteral("socket_dir")),
             QStringLiteral("Port=") + stateFile(QStringLiteral("port")),
-            QStringLiteral("User_Name=postgres"),
+            QStringLiteral("User_Name=") + name_,
+            QStringLiteral("Password=") + password_,
             QStringLiteral("Schema=") + name_};
 }
 

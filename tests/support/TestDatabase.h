@@ -9,7 +9,8 @@
 QSqlDatabase OpenClusterSession(const QString& connectionName);
 
 // The private PostgreSQL cluster that the test run started. Every database test works in a
-// fresh schema of its own, dropped when the test ends.
+// fresh schema of its own, owned by a plain role of its own (the program logs in as that owner),
+// both dropped when the test ends.
 class FreshSchema {
 public:
     FreshSchema();
@@ -20,12 +21,14 @@ public:
     const QString& name() const { return name_; }
     // Connection parameters for the program, in its "Name=Value" form, working in this schema.
     QStringList params() const;
-    // Runs statements (separated by semicolons) in the schema, outside the program; throws on
-    // error.
+    const QString& password() const { return password_; }
+    // Runs statements (separated by semicolons) in the schema as its owner, outside the program;
+    // throws on error.
     void exec(const QString& statements) const;
     QString scalar(const QString& select) const;
 
 private:
     QString name_;
+    QString password_;
     QString admin_;
 };

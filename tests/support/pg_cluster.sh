@@ -34,6 +34,9 @@ start)
         as_owner "$bin/initdb" -D "$root/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >"$root/initdb.log" 2>&1 ||
             { cat "$root/initdb.log" >&2; exit 1; }
     fi
+    # The administrator comes in freely; every other role, as the ERP's schema owner does, with its
+    # password.
+    printf 'local all postgres trust\nlocal all all scram-sha-256\n' >"$root/data/pg_hba.conf"
     as_owner "$bin/pg_ctl" -D "$root/data" -l "$root/server.log" -w -t 60 \
         -o "-c listen_addresses='' -c unix_socket_directories='$root/socket' -p $port -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
         start >/dev/null || { cat "$root/server.log" >&2; exit 1; }
