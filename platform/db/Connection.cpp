@@ -3,6 +3,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/OracleEmulation.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <atomic>
 
@@ -118,9 +119,18 @@ void Connection::applySessionSettings(bool emulatesOracle) {
         if (emulatesOracle)
             InstallOracleEmulation(db);
         QSqlQuery query(db);
-        for (const QString& setting : SessionStatements())
-            if (!query.exec(setting))
-                throw DatabaseError(DriverMessage(query.lastError()));
+        for (const QString& setting : SessionStatements()) {
+            if (journal_)
+                journal_->Sent(objectName_, setting);
+            QElapsedTimer clock;
+            clock.start();
+            const bool done = query.exec(setting);
+            const QString error = done ? QString() : DriverMessage(query.lastError());
+            if (journal_)
+                journal_->Finished(-1, clock.elapsed(), error);
+            if (!done)
+                throw DatabaseError(error);
+        }
     } catch (const DatabaseError&) {
         Close();
         throw;

@@ -71,11 +71,23 @@ Query::~Query() {
 QSqlQuery& Query::run() {
     Close();
     const QString statement = sql_.Text();
-    if (JournalSink* journal = connection_.Journal())
+    JournalSink* journal = connection_.Journal();
+    QSqlDatabase database;
+    try {
+        // Opened first, so that the settings the connection sends are journaled ahead of this.
+        database = connection_.Database();
+    } catch (const Exception& error) {
+        if (journal)
+            journal->Sent(objectName_, statement);
+        clock_.start();
+        finished(-1, error.message());
+        throw;
+    }
+    if (journal)
         journal->Sent(objectName_, statement);
     clock_.start();
     try {
-        auto cursor = std::make_unique<QSqlQuery>(connection_.Database());
+        auto cursor = std::make_unique<QSqlQuery>(database);
         // A forward-only cursor streams its rows and PostgreSQL drops the rest of them when
         // another statement runs on the connection; rows read on demand, between other
         // statements, must wait complete on the client.

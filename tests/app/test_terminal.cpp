@@ -200,17 +200,20 @@ TEST_F(Terminal, RunPrintsEachStepAndJournalsEveryStatementInOrder) {
     QVector<QStringList> enviadas;
     for (const auto& linha : Sql(diario))
         enviadas.append(linha.mid(1, 4));
-    ASSERT_EQ(enviadas.size(), 7);
-    EXPECT_EQ(enviadas[0],
+    ASSERT_EQ(enviadas.size(), 9);
+    // The session's own settings first, sent as the connection opens.
+    EXPECT_EQ(enviadas[0], (QStringList{"-", "-", "FDConnection", "set DateStyle to 'ISO, DMY'"}));
+    EXPECT_TRUE(enviadas[1][3].startsWith("set search_path to"));
+    EXPECT_EQ(enviadas[2],
               (QStringList{"-", "-", "fdqry_Funcao", "select NME, SGL from FIL where COD = 1"}));
-    EXPECT_EQ(enviadas[1],
+    EXPECT_EQ(enviadas[3],
               (QStringList{"-", "-", "fdqry_Funcao", "select VER_DAD as VER_DAD_ATU from CFG"}));
-    EXPECT_TRUE(enviadas[2][3].contains(
+    EXPECT_TRUE(enviadas[4][3].contains(
         QString("'manutencao %1@")
             .arg(Nota(diario, "INICIO", "maquina").value(2).section(' ', -1))));
-    EXPECT_TRUE(enviadas[3][3].startsWith("select pg_try_advisory_lock("));
+    EXPECT_TRUE(enviadas[5][3].startsWith("select pg_try_advisory_lock("));
     EXPECT_EQ(
-        enviadas.mid(4),
+        enviadas.mid(6),
         (QVector<QStringList>{{"05", "1", "fdqry_Funcao",
                                "select TABLE_NAME from USER_TABLES where TABLE_NAME = 'ENSAIO'"},
                               {"05", "1", "fdqry_Funcao",
@@ -222,15 +225,15 @@ TEST_F(Terminal, RunPrintsEachStepAndJournalsEveryStatementInOrder) {
         EXPECT_TRUE(linha[6].toInt() >= 0 && !linha[6].isEmpty());
         EXPECT_EQ(linha[7], QString()); // no error
     }
-    EXPECT_EQ(Sql(diario)[0][5], "1"); // rows fetched
-    EXPECT_EQ(Sql(diario)[4][5], "0");
+    EXPECT_EQ(Sql(diario)[2][5], "1"); // rows fetched
+    EXPECT_EQ(Sql(diario)[6][5], "0");
     EXPECT_EQ(diario.last(),
               (QStringList{"FIM", "sucesso", "Operação realizada com sucesso!\r\n"}));
 
     // Run again: the table is replaced, in a journal of its own.
     EXPECT_EQ(Executa().codigo, 0);
     ASSERT_EQ(Diarios().size(), 2);
-    EXPECT_TRUE(Sql(Ultimo_Diario()).at(5).value(4).startsWith("drop table ENSAIO purge"));
+    EXPECT_TRUE(Sql(Ultimo_Diario()).at(7).value(4).startsWith("drop table ENSAIO purge"));
 }
 
 TEST_F(Terminal, FailedStepExits1WithMessage265OnStandardErrorAndJournalsTheError) {

@@ -46,8 +46,12 @@ TEST_F(Database, FirstStatementOpensTheConnection) {
     query.Open();
     EXPECT_TRUE(connection.Connected());
     EXPECT_EQ(query.FieldByName(QStringLiteral("NME")).AsString(), QStringLiteral("Maçã Fuji"));
-    EXPECT_EQ(journal.entries(), (QVector<platform::db::JournalEntry>{
-                                     {"fdqry_Funcao", "select NME from PDT where COD = 1"}}));
+    // The session's settings go to the journal like any statement, before the query's own.
+    QVector<platform::db::JournalEntry> expected;
+    for (const QString& setting : connection.SessionStatements())
+        expected.append(platform::db::JournalEntry{"FDConnection", setting});
+    expected.append(platform::db::JournalEntry{"fdqry_Funcao", "select NME from PDT where COD = 1"});
+    EXPECT_EQ(journal.entries(), expected);
 }
 
 TEST_F(Database, RefusedStatementRaisesTheDriversMessageAndLeavesTheConnectionUsable) {
@@ -67,7 +71,7 @@ TEST_F(Database, RefusedStatementRaisesTheDriversMessageAndLeavesTheConnectionUs
     atualiza.ExecSQL();
     EXPECT_EQ(schema.scalar(QStringLiteral("select NME from PDT where COD = 2")),
               QStringLiteral("Caqui")); // committed at once, seen from another session
-    EXPECT_EQ(journal.statements().size(), 3);
+    EXPECT_EQ(journal.statements().size(), 2 + 3); // the session's two settings, then ours
 }
 
 TEST_F(Database, FieldsByNameInAnyCaseAndInEveryForm) {
