@@ -55,8 +55,9 @@ const QString Saldo_Romaneios = QStringLiteral(
 
 } // namespace
 
-// Works in pass 50 only. The balances go back as the text the database gave them, quoted; the
-// connection fixes the number format so that text reads back as the same number.
+// Works in pass 50 only. The balances go back as the text the database gave them, quoted (an
+// unknown one as null); the connection fixes the number format so that text reads back as the
+// same number.
 void Atualizacao::Etapa_09() {
     Quadro_Etapa(9, [this](int passo) {
         if (passo != 50)
@@ -69,8 +70,11 @@ void Atualizacao::Etapa_09() {
         saldo.Open();
         auto& atualiza = dados.fdqry_Atualiza;
         for (; !saldo.Eof(); saldo.Next()) {
+            // An unknown balance goes back unquoted ('' is NULL on Oracle alone), with a blank
+            // after it: the statement's text relies on a closing quote to end the value.
             const auto campo = [&saldo](const char* nome) {
-                return Aspas(saldo.FieldByName(QLatin1String(nome)).AsString());
+                const auto valor = saldo.FieldByName(QLatin1String(nome));
+                return valor.IsNull() ? QStringLiteral("null ") : Aspas(valor.AsString());
             };
             atualiza.SQL().Clear();
             atualiza.SQL().Add(

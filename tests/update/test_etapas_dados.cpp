@@ -155,6 +155,24 @@ TEST_F(DataStep, TicketOrderWriteOffsTakeTheProductsUnitWeights) {
             << "case " << i;
 }
 
+// A romaneio without entry quantity or weights has an unknown balance: it goes back as null,
+// which both databases store as NULL ('' is NULL on Oracle alone).
+TEST_F(DataStep, UnknownBalancesGoBackAsNull) {
+    db.load(romaneio(1, 30, "-1", "-10", "-10", "null", "50", "55") +
+            romaneio(1, 31, "-2", "-20", "-20", "4", "null", "null"));
+    run(9);
+    ASSERT_FALSE(erro) << num_err.toStdString();
+    const QStringList sent = db.journal.statements();
+    EXPECT_TRUE(sent.contains("update ROM set    QDE     = null ,        PSO_LIQ = '50.000',        "
+                              "PSO_BRU = '55.000'where  FIL_COD = '1' and        NUM     = '30'"))
+        << sent.join(u'\n').toStdString();
+    EXPECT_EQ(scalar("select concat_ws(' ', QDE is null, PSO_LIQ, PSO_BRU) from ROM where NUM = 30"),
+              "t 50.000 55.000");
+    EXPECT_EQ(scalar("select concat_ws(' ', QDE, PSO_LIQ is null, PSO_BRU is null) from ROM where "
+                     "NUM = 31"),
+              "4.000 t t");
+}
+
 TEST_F(DataStep, WorksInPassFiftyOnlyAndWithoutBalanceRowsUpdatesNoRomaneio) {
     db.load(romaneio(1, 10, "60", "1080", "1152", "100", "1800", "1920"));
     run(9);
