@@ -85,10 +85,13 @@ void Registra_Causa(const Ambiente_Manutencao& ambiente, const std::exception_pt
         ambiente.diario->Note(QStringLiteral("ERRO"), {causa});
 }
 
-// Empty when this run holds the schema; otherwise the refusal's text.
-QString Toma_Trava(platform::db::SessionLock& trava) {
+// Empty when this run holds the schema, or when the schema's owner may not use the lock: the run
+// then goes on as it always did, unguarded against a run from another process, and says so once.
+// Otherwise the refusal's text.
+QString Toma_Trava(const Ambiente_Manutencao& ambiente, platform::db::SessionLock& trava,
+                   const QString& dono) {
     try {
-        if (trava.TryAcquire())
+        if (trava.TryAcquire() == platform::db::LockOutcome::Taken)
             return {};
         const platform::db::LockHolder titular = trava.Holder();
         const auto ou_desconhecido = [](const QString& texto) {
@@ -99,6 +102,17 @@ QString Toma_Trava(platform::db::SessionLock& trava) {
                               "fim dessa atualização antes de executar outra.")
             .arg(ou_desconhecido(titular.machine), ou_desconhecido(titular.process));
     } catch (const platform::db::DatabaseError& erro) {
+        if (platform::db::MissingPrivilege(erro.message())) {
+            const QString aviso =
+                QStringLiteral("o usuário %1 não tem permissão para a trava que impede duas "
+                               "atualizações simultâneas desta base de dados (%2); a atualização "
+                               "segue sem ela. Para ativá-la: GRANT EXECUTE ON SYS.DBMS_LOCK TO %1")
+                    .arg(dono, erro.message().section(u'\n', 0, 0).trimmed());
+            QTextStream(stderr) << "manutencao: aviso: " << aviso << Qt::endl;
+            if (ambiente.diario)
+                ambiente.diario->Note(QStringLiteral("AVISO"), {aviso});
+            return {};
+        }
         return QStringLiteral("Não foi possível garantir que esta seja a única atualização desta "
                               "base de dados, e sem essa garantia ela não será executada."
                               "\r\n\r\n") +
@@ -166,7 +180,8 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
             Le_Versao_Dados(*dm);
             Registra_Instalacao(ambiente);
             trava = ambiente.cria_trava(dm->FDConnection);
-            recusa_trava = Toma_Trava(*trava);
+            recusa_trava = Toma_Trava(
+                ambiente, *trava, dm->FDConnection.Param(QStringLiteral("User_Name")).toUpper());
             if (recusa_trava.isEmpty()) {
                 if (ambiente.terminal) {
                     ambiente.terminal->Cria(*ambiente.plano);

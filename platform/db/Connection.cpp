@@ -27,7 +27,8 @@ Connection::~Connection() {
 
 QString Connection::Param(const QString& name) const {
     for (const auto& entry : params_)
-        if (const auto param = SplitParam(entry); param.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (const auto param = SplitParam(entry);
+            param.name.compare(name, Qt::CaseInsensitive) == 0)
             return param.value;
     return {};
 }
@@ -35,9 +36,9 @@ QString Connection::Param(const QString& name) const {
 // Every entry must be one the connection reads: a misspelt name would be silently ignored, and a
 // password under it would go unused.
 void Connection::checkParams() const {
-    static const QStringList known = {QStringLiteral("DriverID"), QStringLiteral("Database"),
+    static const QStringList known = {QStringLiteral("DriverID"),  QStringLiteral("Database"),
                                       QStringLiteral("User_Name"), QStringLiteral("Password"),
-                                      QStringLiteral("Server"), QStringLiteral("Port"),
+                                      QStringLiteral("Server"),    QStringLiteral("Port"),
                                       QStringLiteral("Schema")};
     for (qsizetype position = 0; position < params_.size(); ++position) {
         const ConnectionParam param = SplitParam(params_[position]);

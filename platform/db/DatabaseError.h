@@ -18,4 +18,9 @@ inline QString DriverMessage(const QSqlError& error) {
     return text.isEmpty() ? error.text().trimmed() : text;
 }
 
+// A statement refused because the logged-in user lacks a right, as Oracle says it: ORA-01031
+// (insufficient privileges), or PLS-00201 (a package the user may not execute is, to that user, an
+// undeclared identifier), which ORA-06550 wraps when it comes from an anonymous block.
+bool MissingPrivilege(const QString& driverMessage);
+
 } // namespace platform::db

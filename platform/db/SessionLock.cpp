@@ -34,11 +34,13 @@ public:
           key_(QStringLiteral("hashtext(%1), hashtext(current_schema())").arg(literal(name))),
           name_(name) {}
 
-    bool TryAcquire() override {
+    LockOutcome TryAcquire() override {
         open(QStringLiteral("select set_config('application_name', %1, false) as LABEL")
                  .arg(literal(sessionLabel())));
         open(QStringLiteral("select pg_try_advisory_lock(%1) as TAKEN").arg(key_));
-        return query_.FieldByName(QStringLiteral("TAKEN")).AsString() == QLatin1String("true");
+        return query_.FieldByName(QStringLiteral("TAKEN")).AsString() == QLatin1String("true")
+                   ? LockOutcome::Taken
+                   : LockOutcome::HeldElsewhere;
     }
 
     LockHolder Holder() override {
@@ -78,7 +80,8 @@ public:
           name_(literal(name) + QStringLiteral(" || '.' || sys_context('USERENV', "
                                                "'CURRENT_SCHEMA')")) {}
 
-    bool TryAcquire() override {
+    LockOutcome TryAcquire() override {
+        nameSession();
         const QString statement =
             QStringLiteral("declare handle varchar2(128); begin dbms_lock.allocate_unique(%1, "
                            "handle); :status := dbms_lock.request(handle, dbms_lock.x_mode, 0, "
@@ -87,9 +90,9 @@ public:
         const int status = call(statement);
         // 0 taken, 4 already ours, 1 held by another session; anything else is a failure.
         if (status == 0 || status == 4)
-            return true;
+            return LockOutcome::Taken;
         if (status == 1)
-            return false;
+            return LockOutcome::HeldElsewhere;
         throw DatabaseError(QStringLiteral("DBMS_LOCK.REQUEST answered %1").arg(status));
     }
 
@@ -113,6 +116,23 @@ public:
     }
 
 private:
+    // The module and client info a DBA sees in V$SESSION; DBMS_APPLICATION_INFO is granted to
+    // PUBLIC, and a session that may not use it only goes unnamed.
+    void nameSession() {
+        const QString label = sessionLabel();
+        query_.SQL().Clear();
+        query_.SQL().Add(
+            QStringLiteral("begin dbms_application_info.set_module(%1, null); "
+                           "dbms_application_info.set_client_info(%2); end;")
+                .arg(literal(label.section(u' ', 0, 0)), literal(label.section(u' ', 1))));
+        try {
+            query_.ExecSQL();
+        } catch (const DatabaseError& error) {
+            if (!MissingPrivilege(error.message()))
+                throw;
+        }
+    }
+
     // A block with the one output :status, journaled like the queries' statements.
     int call(const QString& statement) {
         JournalSink* journal = connection_.Journal();

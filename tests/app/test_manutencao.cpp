@@ -174,23 +174,77 @@ TEST_F(StartUp, SchemaBeingUpdatedElsewhereIsRefusedWithMessage240NamingTheHolde
     EXPECT_FALSE(Err_Des);
 }
 
-TEST_F(StartUp, LockThatCannotBeTakenRefusesTheRunAndSaysWhy) {
-    struct Sem_Privilegio : platform::db::SessionLock {
-        bool TryAcquire() override {
-            throw platform::db::DatabaseError("PLS-00201: identifier 'DBMS_LOCK' must be declared");
+// Where the schema's owner has no right to the lock the run goes on, as it did before there was
+// one, and says so; any other failure of the lock refuses the run.
+TEST_F(StartUp, LockWithoutPrivilegeLetsTheRunGoOnAndOtherFailuresRefuseIt) {
+    struct Trava_Falha : platform::db::SessionLock {
+        explicit Trava_Falha(QString erro) : erro_(std::move(erro)) {}
+        platform::db::LockOutcome TryAcquire() override {
+            throw platform::db::DatabaseError(erro_);
         }
         platform::db::LockHolder Holder() override { return {}; }
+        QString erro_;
     };
-    ErpDatabase db;
-    useInstallation(db);
-    ambiente.cria_trava = [](platform::db::Connection&) {
-        return std::make_unique<Sem_Privilegio>();
+    struct Caso {
+        const char* erro;
+        bool segue;
     };
-    EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
-    expectOnlyDialog("Não foi possível garantir que esta seja a única atualização desta base de "
-                     "dados, e sem essa garantia ela não será executada.\r\n\r\nPLS-00201: "
-                     "identifier 'DBMS_LOCK' must be declared",
-                     DialogKind::Error);
+    for (const Caso& caso :
+         {Caso{"ORA-06550: line 1, column 7:\nPLS-00201: identifier 'DBMS_LOCK' must be "
+               "declared\nORA-06550: line 1, column 7:\nPL/SQL: Statement ignored",
+               true},
+          Caso{"ORA-01031: insufficient privileges", true},
+          Caso{"ORA-03113: end-of-file on communication channel", false},
+          Caso{"ORA-06550: line 1, column 20:\nPLS-00103: Encountered the symbol \"END\"",
+               false}}) {
+        SCOPED_TRACE(caso.erro);
+        SetUp();
+        dialogs.shown.clear();
+        ErpDatabase db;
+        useInstallation(db);
+        platform::db::StatementJournal diario;
+        ambiente.diario = &diario;
+        ambiente.cria_trava = [&caso](platform::db::Connection&) {
+            return std::make_unique<Trava_Falha>(QString::fromUtf8(caso.erro));
+        };
+        QTimer::singleShot(0, [] {
+            if (frm_Mnt)
+                frm_Mnt->btbtn_Executar->click();
+        });
+        const int codigo = Manutencao(ambiente);
+        const auto aviso =
+            std::find_if(diario.notes().begin(), diario.notes().end(),
+                         [](const auto& nota) { return nota.kind == QLatin1String("AVISO"); });
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        if (caso.segue) {
+            EXPECT_EQ(codigo, Saida_Sucesso);
+            EXPECT_EQ(dialogs.shown[0].request.text, "Operação realizada com sucesso!\r\n");
+            ASSERT_NE(aviso, diario.notes().end());
+            EXPECT_TRUE(aviso->fields.value(0).endsWith("GRANT EXECUTE ON SYS.DBMS_LOCK TO " +
+                                                        db.schema.name().toUpper()))
+                << aviso->fields.value(0).toStdString();
+        } else {
+            EXPECT_EQ(codigo, Saida_Partida_Recusada);
+            expectOnlyDialog("Não foi possível garantir que esta seja a única atualização desta "
+                             "base de dados, e sem essa garantia ela não será executada.\r\n\r\n" +
+                                 QString::fromUtf8(caso.erro),
+                             DialogKind::Error);
+            EXPECT_EQ(aviso, diario.notes().end());
+        }
+        platform::ui::ResetTermination();
+    }
+}
+
+TEST(OracleErrors, MissingPrivilegeIsToldFromOtherFailures) {
+    const std::pair<const char*, bool> casos[] = {
+        {"ORA-06550: line 1, column 7:\nPLS-00201: identifier 'DBMS_LOCK' must be declared", true},
+        {"ORA-01031: insufficient privileges", true},
+        {"ORA-00942: table or view does not exist", false},
+        {"ORA-06550: line 1, column 20:\nPLS-00103: Encountered the symbol \"END\"", false},
+        {"ORA-12541: TNS:no listener", false},
+    };
+    for (const auto& [mensagem, falta] : casos)
+        EXPECT_EQ(platform::db::MissingPrivilege(QString::fromUtf8(mensagem)), falta) << mensagem;
 }
 
 TEST_F(StartUp, UnreadableInstallationIsTheGeneralError) {

@@ -50,7 +50,8 @@ TEST_F(Database, FirstStatementOpensTheConnection) {
     QVector<platform::db::JournalEntry> expected;
     for (const QString& setting : connection.SessionStatements())
         expected.append(platform::db::JournalEntry{"FDConnection", setting});
-    expected.append(platform::db::JournalEntry{"fdqry_Funcao", "select NME from PDT where COD = 1"});
+    expected.append(
+        platform::db::JournalEntry{"fdqry_Funcao", "select NME from PDT where COD = 1"});
     EXPECT_EQ(journal.entries(), expected);
 }
 
@@ -70,7 +71,7 @@ TEST_F(Database, RefusedStatementRaisesTheDriversMessageAndLeavesTheConnectionUs
     set(atualiza, QStringLiteral("update PDT set NME = 'Caqui' where COD = 2"));
     atualiza.ExecSQL();
     EXPECT_EQ(schema.scalar(QStringLiteral("select NME from PDT where COD = 2")),
-              QStringLiteral("Caqui")); // committed at once, seen from another session
+              QStringLiteral("Caqui"));            // committed at once, seen from another session
     EXPECT_EQ(journal.statements().size(), 2 + 3); // the session's two settings, then ours
 }
 
@@ -248,18 +249,16 @@ TEST(DatabaseConnection, UnreadableParameterIsNamedBeforeConnecting) {
         const char* entry;
         const char* cause;
     };
-    for (const Caso& caso : {Caso{"Port=54x", "Port inválido: '54x'"},
-                             Caso{"Port=0", "Port inválido: '0'"},
-                             Caso{"Pasword=segredo", "desconhecido: Pasword"},
-                             Caso{"segredo", "sem nome"}}) {
+    for (const Caso& caso :
+         {Caso{"Port=54x", "Port inválido: '54x'"}, Caso{"Port=0", "Port inválido: '0'"},
+          Caso{"Pasword=segredo", "desconhecido: Pasword"}, Caso{"segredo", "sem nome"}}) {
         Connection connection(QStringLiteral("FDConnection"));
         connection.Params() = {QStringLiteral("DriverID=PG"), QString::fromUtf8(caso.entry)};
         try {
             connection.Open();
             ADD_FAILURE() << caso.entry << " accepted";
         } catch (const DatabaseError& error) {
-            EXPECT_TRUE(error.message().contains(QString::fromUtf8(caso.cause)))
-                << error.what();
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(caso.cause))) << error.what();
             EXPECT_FALSE(error.message().contains(QStringLiteral("segredo"))) << error.what();
         }
     }

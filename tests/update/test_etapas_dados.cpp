@@ -163,11 +163,13 @@ TEST_F(DataStep, UnknownBalancesGoBackAsNull) {
     run(9);
     ASSERT_FALSE(erro) << num_err.toStdString();
     const QStringList sent = db.journal.statements();
-    EXPECT_TRUE(sent.contains("update ROM set    QDE     = null ,        PSO_LIQ = '50.000',        "
-                              "PSO_BRU = '55.000'where  FIL_COD = '1' and        NUM     = '30'"))
+    EXPECT_TRUE(
+        sent.contains("update ROM set    QDE     = null ,        PSO_LIQ = '50.000',        "
+                      "PSO_BRU = '55.000'where  FIL_COD = '1' and        NUM     = '30'"))
         << sent.join(u'\n').toStdString();
-    EXPECT_EQ(scalar("select concat_ws(' ', QDE is null, PSO_LIQ, PSO_BRU) from ROM where NUM = 30"),
-              "t 50.000 55.000");
+    EXPECT_EQ(
+        scalar("select concat_ws(' ', QDE is null, PSO_LIQ, PSO_BRU) from ROM where NUM = 30"),
+        "t 50.000 55.000");
     EXPECT_EQ(scalar("select concat_ws(' ', QDE, PSO_LIQ is null, PSO_BRU is null) from ROM where "
                      "NUM = 31"),
               "4.000 t t");
