@@ -140,7 +140,8 @@ void Connection::applySessionSettings(bool emulatesOracle) {
 }
 
 QString Connection::Translate(const QString& statement) const {
-    return emulatesOracle_ ? TranslateForPostgres(statement) : statement;
+    return emulatesOracle_ ? PrepareForPostgres(QSqlDatabase::database(qtName_, false), statement)
+                           : statement;
 }
 
 void Connection::Close() {

@@ -33,7 +33,8 @@ public:
 
     // For the queries of this connection: the open database.
     QSqlDatabase Database();
-    // The statement as the database underneath must receive it.
+    // The statement as the database underneath must receive it; on PostgreSQL, refused with
+    // Oracle's error where Oracle would refuse it.
     QString Translate(const QString& statement) const;
 
     // What the connection sends when it opens, for its driver: Oracle gets fixed number and date

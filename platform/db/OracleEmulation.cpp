@@ -37,6 +37,7 @@ QStringList installStatements() {
                        "where c.relnamespace = %1 and c.relkind in ('r', 'p')")
             .arg(ns),
         QStringLiteral(
+            // Oracle lists the columns of views too.
             "create or replace view oracle_compat.user_tab_columns as "
             "select upper(c.relname)::varchar(128) as table_name, "
             "upper(a.attname)::varchar(128) as column_name, (%2)::varchar(128) as data_type, "
@@ -50,7 +51,7 @@ QStringList installStatements() {
             "case when a.attnotnull then 'N' else 'Y' end::varchar(1) as nullable, "
             "a.attnum as column_id "
             "from pg_attribute a join pg_class c on c.oid = a.attrelid "
-            "where c.relnamespace = %1 and c.relkind in ('r', 'p') and a.attnum > 0 "
+            "where c.relnamespace = %1 and c.relkind in ('r', 'p', 'v', 'm') and a.attnum > 0 "
             "and not a.attisdropped order by c.relname, a.attnum")
             .arg(ns, dataType()),
         // Oracle lists each NOT NULL column as a check constraint of its own.
@@ -139,6 +140,85 @@ replaceOutsideLiterals(const QString& text, const QRegularExpression& re,
     return pieces.join(u'\'');
 }
 
+// A statement cut into code, quoted literals ('it''s', quotes included), quoted names and comments.
+struct Piece {
+    enum Kind { Code, Literal, QuotedName, Comment } kind;
+    QString text;
+};
+
+QVector<Piece> lex(const QString& statement) {
+    QVector<Piece> pieces;
+    const qsizetype n = statement.size();
+    qsizetype code = 0;
+    const auto flushCode = [&](qsizetype end) {
+        if (end > code)
+            pieces.append({Piece::Code, statement.mid(code, end - code)});
+    };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = statement[i];
+        qsizetype end = -1;
+        Piece::Kind kind = Piece::Code;
+        if (c == u'\'') {
+            kind = Piece::Literal;
+            end = i + 1;
+            while (end < n &&
+                   !(statement[end] == u'\'' && (end + 1 >= n || statement[end + 1] != u'\'')))
+                end += statement[end] == u'\'' ? 2 : 1;
+            end = std::min(end + 1, n);
+        } else if (c == u'"') {
+            kind = Piece::QuotedName;
+            end = statement.indexOf(u'"', i + 1);
+            end = end < 0 ? n : end + 1;
+        } else if (statement.mid(i, 2) == QLatin1String("--")) {
+            kind = Piece::Comment;
+            end = statement.indexOf(u'\n', i);
+            end = end < 0 ? n : end;
+        } else if (statement.mid(i, 2) == QLatin1String("/*")) {
+            kind = Piece::Comment;
+            end = statement.indexOf(QLatin1String("*/"), i + 2);
+            end = end < 0 ? n : end + 2;
+        }
+        if (end < 0) {
+            ++i;
+            continue;
+        }
+        flushCode(i);
+        pieces.append({kind, statement.mid(i, end - i)});
+        code = i = end;
+    }
+    flushCode(n);
+    return pieces;
+}
+
+// The statement's code alone: each literal as one placeholder, comments as blanks.
+QString codeOf(const QVector<Piece>& pieces) {
+    QString code;
+    for (const Piece& piece : pieces)
+        code += piece.kind == Piece::Code         ? piece.text
+                : piece.kind == Piece::Comment    ? QStringLiteral(" ")
+                : piece.kind == Piece::QuotedName ? QStringLiteral("\"n\"")
+                                                  : QStringLiteral("'x'");
+    return code;
+}
+
+// '' is NULL to Oracle, except that Oracle's || takes NULL as empty, so beside || it stays ''.
+QString emptyTextAsNull(const QString& statement) {
+    if (!statement.contains(QLatin1String("''")))
+        return statement;
+    const QVector<Piece> pieces = lex(statement);
+    QString result;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const Piece& piece = pieces[i];
+        const bool concatenated =
+            (i > 0 && pieces[i - 1].text.trimmed().endsWith(QLatin1String("||"))) ||
+            (i + 1 < pieces.size() && pieces[i + 1].text.trimmed().startsWith(QLatin1String("||")));
+        result += piece.kind == Piece::Literal && piece.text == QLatin1String("''") && !concatenated
+                      ? QStringLiteral("NULL")
+                      : piece.text;
+    }
+    return result;
+}
+
 // Oracle's type names in a piece of DDL, outside quoted literals.
 QString mapTypes(const QString& ddl) {
     static const QRegularExpression type =
@@ -188,7 +268,15 @@ QStringList splitTopLevel(const QString& list) {
 // WHERE <condition>) v SET v.x = <expression>, ...", become "UPDATE T a SET <base column> =
 // <expression> FROM U b WHERE <join> AND (<condition>)": each of the view's columns goes back to
 // the base column it names, and the table whose columns are set is the one updated.
-std::optional<QString> rewriteJoinViewUpdate(const QString& statement) {
+struct JoinViewUpdate {
+    QString rewritten;
+    QString updatedAlias;
+    QString otherTable;
+    QString otherAlias;
+    QString join;
+};
+
+std::optional<JoinViewUpdate> rewriteJoinViewUpdate(const QString& statement) {
     static const QRegularExpression shape = pattern(
         R"(^\s*update\s*\(\s*select\s+(.+?)\s+from\s+(\w+)\s+(\w+)\s+(?:inner\s+)?join\s+(\w+)\s+)"
         R"((\w+)\s+on\s+(.+?)\s+where\s+(.+)\)\s*(\w+)\s+set\s+(.+?)\s*$)");
@@ -237,13 +325,55 @@ std::optional<QString> rewriteJoinViewUpdate(const QString& statement) {
     const bool firstUpdated = target.compare(m.captured(3), Qt::CaseInsensitive) == 0;
     if (unknown || (!firstUpdated && target.compare(m.captured(5), Qt::CaseInsensitive) != 0))
         return std::nullopt;
-    const QString updated =
-        firstUpdated ? m.captured(2) + u' ' + m.captured(3) : m.captured(4) + u' ' + m.captured(5);
-    const QString other =
-        firstUpdated ? m.captured(4) + u' ' + m.captured(5) : m.captured(2) + u' ' + m.captured(3);
-    return QStringLiteral("UPDATE %1 SET %2 FROM %3 WHERE %4 AND (%5)")
-        .arg(updated, assignments.join(QStringLiteral(", ")), other, m.captured(6),
-             m.captured(7).trimmed());
+    const int updatedAt = firstUpdated ? 2 : 4;
+    const int otherAt = firstUpdated ? 4 : 2;
+    const QString updated = m.captured(updatedAt) + u' ' + m.captured(updatedAt + 1);
+    const QString other = m.captured(otherAt) + u' ' + m.captured(otherAt + 1);
+    return JoinViewUpdate{QStringLiteral("UPDATE %1 SET %2 FROM %3 WHERE %4 AND (%5)")
+                              .arg(updated, assignments.join(QStringLiteral(", ")), other,
+                                   m.captured(6), m.captured(7).trimmed()),
+                          m.captured(updatedAt + 1), m.captured(otherAt), m.captured(otherAt + 1),
+                          m.captured(6)};
+}
+
+// The columns of the joined table that the join equates to the updated table's.
+QStringList joinedColumns(const JoinViewUpdate& view) {
+    static const QRegularExpression conjunction = pattern(R"(\s+and\s+)");
+    static const QRegularExpression equality =
+        pattern(R"(^\(?\s*(\w+)\.(\w+)\s*=\s*(\w+)\.(\w+)\s*\)?$)");
+    QStringList columns;
+    for (const QString& term : view.join.split(conjunction)) {
+        const auto e = equality.match(term.trimmed());
+        if (!e.hasMatch())
+            continue;
+        for (const int side : {1, 3}) {
+            const int opposite = side == 1 ? 3 : 1;
+            if (e.captured(side).compare(view.otherAlias, Qt::CaseInsensitive) == 0 &&
+                e.captured(opposite).compare(view.updatedAlias, Qt::CaseInsensitive) == 0)
+                columns.append(e.captured(side + 1).toUpper());
+        }
+    }
+    return columns;
+}
+
+// Oracle updates through a join view only the table whose rows the view keeps one for one: the
+// join must hold a whole primary or unique key of the other table.
+void checkKeyPreserved(const QSqlDatabase& database, const JoinViewUpdate& view) {
+    const QStringList columns = joinedColumns(view);
+    QSqlQuery query(database);
+    const QString statement =
+        QStringLiteral(
+            "select 1 from pg_index x join pg_class t on t.oid = x.indrelid where t.relnamespace "
+            "= %1 and t.relname = lower('%2') and x.indisunique and x.indpred is null and not "
+            "exists (select 1 from unnest(x.indkey::int2[]) k left join pg_attribute a on "
+            "a.attrelid = t.oid and a.attnum = k where a.attname is null or upper(a.attname) <> "
+            "all(string_to_array('%3', ',')))")
+            .arg(QLatin1String(CurrentSchema), view.otherTable, columns.join(u','));
+    if (!query.exec(statement))
+        throw DatabaseError(DriverMessage(query.lastError()));
+    if (!query.next())
+        throw DatabaseError(QStringLiteral("ORA-01779: cannot modify a column which maps to a non "
+                                           "key-preserved table"));
 }
 
 } // namespace
@@ -277,7 +407,8 @@ void InstallOracleEmulation(QSqlDatabase& database) {
     }
 }
 
-QString TranslateForPostgres(const QString& statement) {
+QString TranslateForPostgres(const QString& original) {
+    const QString statement = emptyTextAsNull(original);
     static const QRegularExpression rename = pattern(R"(^\s*rename\s+(\S+)\s+to\s+(\S+)\s*$)");
     static const QRegularExpression dropPurge = pattern(R"(^(\s*drop\s+table\s+\S+)\s+purge\s*$)");
     static const QRegularExpression modify =
@@ -302,8 +433,35 @@ QString TranslateForPostgres(const QString& statement) {
     if (tableDdl.match(statement).hasMatch())
         return mapTypes(statement);
     if (const auto joined = rewriteJoinViewUpdate(statement))
-        return *joined;
+        return joined->rewritten;
     return statement;
+}
+
+QString OracleRefusal(const QString& statement) {
+    static const QRegularExpression block = pattern(R"(^\s*(begin|declare)\b)");
+    static const QRegularExpression blockEnd = pattern(R"(\bend(\s+\w+)?\s*;\s*$)");
+    static const QRegularExpression bind = pattern(R"((?<![:\w]):[a-z_]\w*)");
+    const QString code = codeOf(lex(statement));
+    if (block.match(code).hasMatch()) {
+        if (!blockEnd.match(code).hasMatch())
+            return QStringLiteral("PLS-00103: Encountered the end of input: a PL/SQL block ends "
+                                  "in \"end;\"");
+    } else if (code.trimmed().endsWith(u';')) {
+        return QStringLiteral("ORA-00911: invalid character (a ';' ends no SQL statement)");
+    }
+    if (const auto m = bind.match(code); m.hasMatch())
+        return QStringLiteral("ORA-01008: not all variables bound (%1)").arg(m.captured(0));
+    return {};
+}
+
+QString PrepareForPostgres(const QSqlDatabase& database, const QString& statement) {
+    if (const QString refusal = OracleRefusal(statement); !refusal.isEmpty())
+        throw DatabaseError(refusal);
+    if (const auto joined = rewriteJoinViewUpdate(statement)) {
+        checkKeyPreserved(database, *joined);
+        return emptyTextAsNull(joined->rewritten);
+    }
+    return TranslateForPostgres(statement);
 }
 
 } // namespace platform::db

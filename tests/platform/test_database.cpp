@@ -263,3 +263,53 @@ TEST(DatabaseConnection, UnreadableParameterIsNamedBeforeConnecting) {
         }
     }
 }
+
+// What the emulation refuses or reads as Oracle does, each a case PostgreSQL alone would take.
+TEST_F(Database, EmulationIsAsStrictAsOracle) {
+    Query atualiza(connection, QStringLiteral("fdqry_Atualiza"));
+    const auto refused = [&](const QString& statement, const char* code) {
+        set(atualiza, statement);
+        try {
+            atualiza.ExecSQL();
+            ADD_FAILURE() << statement.toStdString() << " accepted";
+        } catch (const DatabaseError& error) {
+            EXPECT_TRUE(error.message().startsWith(QLatin1String(code))) << error.what();
+        }
+    };
+    refused(QStringLiteral("update PDT set PSO = 1 where COD = 1;"), "ORA-00911");
+    refused(QStringLiteral("update PDT set PSO = :PSO where COD = 1"), "ORA-01008");
+    EXPECT_EQ(schema.scalar(QStringLiteral("select PSO from PDT where COD = 1")),
+              QStringLiteral("18.125"));
+
+    // '' stored is NULL, and compares as NULL.
+    set(atualiza, QStringLiteral("insert into PDT (COD, NME, PSO) values (4, '', '')"));
+    atualiza.ExecSQL();
+    EXPECT_EQ(schema.scalar(QStringLiteral("select NME is null and PSO is null from PDT where COD "
+                                           "= 4")),
+              QStringLiteral("true"));
+
+    // An update through a join view needs a key of the joined table in the join: PDT joined to
+    // itself by name is not key-preserved, by its key it is.
+    schema.exec(QStringLiteral("create table ITE (SEQ numeric(4) primary key, PDT_COD "
+                               "numeric(6), NME varchar(40), PSO numeric(12,3));"
+                               "insert into ITE values (1, 2, 'Pera', null)"));
+    const QString porNome = QStringLiteral(
+        "update (select i.PSO as PSO_ITE, p.PSO from ITE i join PDT p on p.NME = i.NME where "
+        "p.PSO is not null) v set v.PSO_ITE = v.PSO");
+    refused(porNome, "ORA-01779");
+    set(atualiza, QString(porNome).replace(QStringLiteral("p.NME = i.NME"),
+                                           QStringLiteral("p.COD = i.PDT_COD")));
+    atualiza.ExecSQL();
+    EXPECT_EQ(schema.scalar(QStringLiteral("select PSO from ITE")), QStringLiteral("0.1"));
+
+    // The dictionary lists the columns of views, as Oracle's does.
+    schema.exec(QStringLiteral("create view PDT_NOMES as select COD, NME from PDT"));
+    Query funcao(connection, QStringLiteral("fdqry_Funcao"), FetchMode::All);
+    set(funcao, QStringLiteral("select COLUMN_NAME from USER_TAB_COLUMNS where TABLE_NAME = "
+                               "'PDT_NOMES' order by COLUMN_ID"));
+    funcao.Open();
+    QStringList columns;
+    for (; !funcao.Eof(); funcao.Next())
+        columns.append(funcao.FieldByName(QStringLiteral("COLUMN_NAME")).AsString());
+    EXPECT_EQ(columns, (QStringList{"COD", "NME"}));
+}

@@ -66,3 +66,45 @@ TEST(OracleTranslation, RewritesOnlyWhatPostgresCannotRun) {
         EXPECT_EQ(TranslateForPostgres(QString::fromLatin1(oracle)), QString::fromLatin1(postgres))
             << oracle;
 }
+
+// Statements PostgreSQL takes as written and Oracle refuses before running them.
+TEST(OracleTranslation, RefusesWhatOracleRefuses) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"delete from ROM where NUM = 1;", "ORA-00911"},
+        {"select 1 from FIL ; ", "ORA-00911"},
+        {"begin dbms_output.put_line('x'); end", "PLS-00103"},
+        {"select NME from FIL where COD = :cod", "ORA-01008"},
+        {"update ROM set QDE = :QDE where NUM = 1", "ORA-01008"},
+        // Taken: a ';' or a colon inside a literal, a comment or a quoted name, a block's "end;",
+        // PL/SQL's assignment.
+        {"update TEL set NME = 'a; b' where COD = 1", ""},
+        {"update TEL set NME = 'às 12:30' where COD = 1 -- fim;", ""},
+        {"select \"A:B\" from FIL", ""},
+        {"declare n number; begin n := 1; end;", ""},
+        {"BEGIN dbms_application_info.set_module('m', null); END ;", ""},
+        {"select 1 from FIL", ""},
+    };
+    for (const auto& [statement, code] : cases) {
+        const QString refusal = platform::db::OracleRefusal(QString::fromLatin1(statement));
+        if (*code)
+            EXPECT_TRUE(refusal.startsWith(QLatin1String(code)))
+                << statement << ": " << refusal.toStdString();
+        else
+            EXPECT_EQ(refusal, QString()) << statement;
+    }
+}
+
+// '' is NULL to Oracle; beside || it is the empty text, as Oracle's || takes NULL.
+TEST(OracleTranslation, EmptyTextIsNull) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"update ROM set OBS = '' where NUM = 1", "update ROM set OBS = NULL where NUM = 1"},
+        {"insert into T values ('', 'a''''b', '''')",
+         "insert into T values (NULL, 'a''''b', '''')"},
+        {"select NME from FIL where SGL <> ''", "select NME from FIL where SGL <> NULL"},
+        {"select 'it''s' from FIL", "select 'it''s' from FIL"},
+        {"update T set A = B || '' || C", "update T set A = B || '' || C"},
+    };
+    for (const auto& [oracle, postgres] : cases)
+        EXPECT_EQ(TranslateForPostgres(QString::fromLatin1(oracle)), QString::fromLatin1(postgres))
+            << oracle;
+}

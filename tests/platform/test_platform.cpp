@@ -1,6 +1,7 @@
 #include "platform/Formats.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
 #include "platform/os/System.h"
 #include "platform/ui/GaugeRange.h"
 
@@ -88,4 +89,19 @@ TEST(Formats, ShortDateUsesThePlatformNotation) {
     platform::ShortDateFormat() = QStringLiteral("dd/mm/yy");
     EXPECT_EQ(platform::FormatShortDate(QDate(2026, 3, 7)), QStringLiteral("07/03/26"));
     platform::ShortDateFormat() = before;
+}
+
+// Oracle gives NUMBER as its shortest text: no trailing zeros, no zero before the point.
+TEST(Field, ConvertsNumbersInOraclesTextForm) {
+    const std::tuple<const char*, int, double> cases[] = {{"4", 4, 4.0},
+                                                          {".5", 0, 0.5},
+                                                          {"-.5", 0, -0.5},
+                                                          {"-12.125", -12, -12.125},
+                                                          {"1234567.8", 1234567, 1234567.8}};
+    for (const auto& [text, whole, number] : cases) {
+        const platform::db::Field field(QStringLiteral("N"), QString::fromLatin1(text));
+        EXPECT_EQ(field.AsInteger(), whole) << text;
+        EXPECT_DOUBLE_EQ(field.AsFloat(), number) << text;
+        EXPECT_EQ(field.AsString(), QString::fromLatin1(text));
+    }
 }
