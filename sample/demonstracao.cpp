@@ -4,8 +4,5 @@
 #include "app/Programa.h"
 
 int main(int argc, char* argv[]) {
-    Plano_Atualizacao plano;
-    plano.Liga(20).Liga(21).Liga(22);
-    plano.etapa_21 = QStringLiteral("PSO_");
-    return Programa(argc, argv, plano);
+    return Programa(argc, argv, Plano_Demonstracao());
 }

@@ -14,3 +14,13 @@ const Plano_Atualizacao& Plano_Testa_Usuarios_Logados() {
     }();
     return plano;
 }
+
+const Plano_Atualizacao& Plano_Demonstracao() {
+    static const Plano_Atualizacao plano = [] {
+        Plano_Atualizacao demonstracao;
+        demonstracao.Liga(20).Liga(21).Liga(22);
+        demonstracao.etapa_21 = QStringLiteral("PSO_");
+        return demonstracao;
+    }();
+    return plano;
+}

@@ -11,7 +11,9 @@
 #endif
 
 QStringList FixtureStatements(const QString& name) {
-    QFile file(QStringLiteral(MANUTENCAO_FIXTURES "/") + name);
+    QFile file(name.startsWith(QLatin1String("sample/"))
+                   ? QStringLiteral(MANUTENCAO_FIXTURES "/../../") + name
+                   : QStringLiteral(MANUTENCAO_FIXTURES "/") + name);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(("cannot read fixture " + file.fileName()).toStdString());
     return platform::db::SplitScript(QString::fromUtf8(file.readAll()));

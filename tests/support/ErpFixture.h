@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-// The statements of a script in tests/fixtures.
+// The statements of a script in tests/fixtures, or of the sample installation's ("sample/...").
 QStringList FixtureStatements(const QString& name);
 
 // A fresh schema loaded with the ERP's tables, and the program's data module connected to it with
