@@ -1,6 +1,7 @@
 // Loads SQL scripts written for Oracle into the database named by MANUTENCAO_CONEXAO, through the
 // same connection layer as the tool (and so through its Oracle emulation on PostgreSQL).
-//   carrega_sql SCRIPT...
+//   carrega_sql [SCRIPT...]
+// Without scripts it only connects, which installs the emulation when an administrator connects.
 
 #include "platform/Exception.h"
 #include "platform/db/Connection.h"
@@ -14,12 +15,18 @@
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     const QString conexao = qEnvironmentVariable("MANUTENCAO_CONEXAO");
-    if (conexao.isEmpty() || argc < 2) {
-        std::fprintf(stderr, "usage: MANUTENCAO_CONEXAO=... carrega_sql SCRIPT...\n");
+    if (conexao.isEmpty()) {
+        std::fprintf(stderr, "usage: MANUTENCAO_CONEXAO=... carrega_sql [SCRIPT...]\n");
         return 2;
     }
     platform::db::Connection connection(QStringLiteral("carga"));
     connection.Params() = platform::db::ParseParams(conexao);
+    try {
+        connection.Open();
+    } catch (const platform::Exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
     platform::db::Query query(connection, QStringLiteral("carga"));
     for (const QString& name : QCoreApplication::arguments().mid(1)) {
         QFile file(name);

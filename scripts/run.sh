@@ -85,14 +85,24 @@ if [ -z "${MANUTENCAO_CONEXAO:-}" ]; then
     ) 9>"$amostra/users.lock"
     socket=$(cat "$state/socket_dir")
     port=$(cat "$state/port")
-    base="DriverID=PG;Database=postgres;Server=$socket;Port=$port;User_Name=postgres"
-    export MANUTENCAO_CONEXAO="$base;Schema=$schema"
+    base="DriverID=PG;Database=postgres;Server=$socket;Port=$port"
+    # The tool logs in as the schema's owner, a plain role with a password, as on Oracle; the
+    # administrator only creates the owner and installs the Oracle emulation, as a DBA would.
+    export MANUTENCAO_CONEXAO="$base;User_Name=talorin;Password=kwezbol;Schema=$schema"
+    admin() {
+        PGOPTIONS="-c client_min_messages=warning" \
+            psql -h "$socket" -p "$port" -U postgres -d postgres -v ON_ERROR_STOP=1 -Atqc "$1"
+    }
     (
         flock 9
-        if [ "$(psql -h "$socket" -p "$port" -U postgres -d postgres -Atc \
-            "select count(*) from pg_namespace where nspname = '$schema'")" = 0 ]; then
+        if [ "$(admin "select count(*) from pg_roles where rolname = 'talorin'")" = 0 ]; then
+            admin "create role talorin login password 'kwezbol'"
+        fi
+        MANUTENCAO_CONEXAO="$base;User_Name=postgres" build/carrega_sql
+        if [ "$(admin "select count(*) from pg_namespace where nspname = '$schema' and
+                       nspowner = 'talorin'::regrole")" = 0 ]; then
             echo "Loading the sample installation..."
-            psql -h "$socket" -p "$port" -U postgres -d postgres -qc "create schema $schema"
+            admin "drop schema if exists $schema cascade; create schema $schema authorization talorin"
             build/carrega_sql tests/fixtures/erp_schema.sql "${samples[@]}"
         fi
         if [ "${MANUTENCAO_TESTA_USUARIOS_LOGADOS:-}" = 1 ]; then
