@@ -1,5 +1,6 @@
-// Any statement text through the PostgreSQL rewriter: it never crashes, and a statement that is
-// none of the forms it rewrites comes back exactly as it went in.
+// Any statement text through the PostgreSQL rewriter and Oracle's refusals: neither crashes, and a
+// statement that is none of the forms the rewriter knows, and holds no empty text '', comes back
+// exactly as it went in.
 
 #include "fuzz/Fuzz.h"
 #include "platform/db/OracleEmulation.h"
@@ -12,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QRegularExpression::CaseInsensitiveOption);
     const QString statement = TextOf(data, size);
     const QString translated = platform::db::TranslateForPostgres(statement);
-    if (!rewritable.match(statement).hasMatch())
+    platform::db::OracleRefusal(statement);
+    if (!rewritable.match(statement).hasMatch() && !statement.contains(QLatin1String("''")))
         Requires(translated == statement,
                  "a statement the rewriter does not know passes unchanged");
     return 0;
