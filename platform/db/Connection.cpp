@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/OracleEmulation.h"
+#include "platform/db/StatementKind.h"
 
 #include <QSqlQuery>
 #include <atomic>
@@ -111,6 +112,63 @@ void Connection::Close() {
         db.close();
     }
     QSqlDatabase::removeDatabase(qtName_);
+}
+
+void Connection::Begin() {
+    QSqlDatabase db = Database();
+    if (!db.transaction())
+        throw DatabaseError(DriverMessage(db.lastError()));
+}
+
+void Connection::Rollback() {
+    QSqlDatabase db = Database();
+    if (!db.rollback())
+        throw DatabaseError(DriverMessage(db.lastError()));
+}
+
+void Connection::BeginSimulation(SimulationObserver& observer, bool asOracle) {
+    Begin();
+    simulation_ = &observer;
+    oracleRule_ =
+        asOracle ||
+        Param(QStringLiteral("DriverID")).compare(QLatin1String("Ora"), Qt::CaseInsensitive) == 0;
+    withheldAny_ = false;
+}
+
+void Connection::EndSimulation() {
+    simulation_ = nullptr;
+    Rollback();
+}
+
+namespace {
+
+void executeOrThrow(QSqlDatabase db, const QString& statement) {
+    QSqlQuery query(db);
+    if (!query.exec(statement))
+        throw DatabaseError(DriverMessage(query.lastError()));
+}
+
+} // namespace
+
+void Connection::Savepoint() {
+    executeOrThrow(Database(), QStringLiteral("SAVEPOINT MANUTENCAO_SIMULACAO"));
+}
+
+void Connection::RollbackToSavepoint() {
+    executeOrThrow(Database(), QStringLiteral("ROLLBACK TO SAVEPOINT MANUTENCAO_SIMULACAO"));
+}
+
+bool Connection::Withholds(const QString& statement) const {
+    if (!simulation_)
+        return false;
+    switch (KindOf(statement)) {
+    case StatementKind::EndsTransaction:
+        return true;
+    case StatementKind::CommitsImplicitly:
+        return oracleRule_;
+    default:
+        return false;
+    }
 }
 
 QSqlDatabase Connection::Database() {
