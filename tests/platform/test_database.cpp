@@ -252,8 +252,8 @@ TEST_F(Database, SimulationRollsEverythingBackAndWithholdsWhatOracleWouldCommit)
                                                "PSO, ';' order by COD) from PDT")),
                   antes);
         EXPECT_EQ(schema.scalar(QStringLiteral("select count(*) from information_schema.tables "
-                                               "where table_name = 'nova' and table_schema = '" +
-                                               schema.name() + "'")),
+                                               "where table_name = 'nova' and table_schema = '") +
+                                schema.name() + u'\''),
                   "0");
         // The connection commits as before once the dry run is over.
         EXPECT_EQ(connection.Simulation(), nullptr);
