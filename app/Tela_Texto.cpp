@@ -143,17 +143,25 @@ int Tela_Texto::Simula(Tdm& dados, const Plano_Atualizacao& plano, bool como_ora
     if (!podeExecutar(plano))
         return Saida_Partida_Recusada;
     imprimeCabecalho();
-    QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/manutencao_simulacao_XXXXXX"));
-    if (!pasta.isValid()) {
-        erros_ << "manutencao: a pasta temporária dos relatórios não pôde ser criada: "
-               << pasta.errorString() << '\n';
-        erros_.flush();
-        return Saida_Partida_Recusada;
+    saida_ << "Simulação: nada será gravado";
+    if (plano.Ligada(21) || plano.Ligada(22)) {
+        QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/manutencao_simulacao_XXXXXX"));
+        if (!pasta.isValid()) {
+            saida_ << ".\n";
+            saida_.flush();
+            erros_ << "manutencao: a pasta temporária dos relatórios não pôde ser criada: "
+                   << pasta.errorString() << '\n';
+            erros_.flush();
+            return Saida_Partida_Recusada;
+        }
+        // The reports stay for the administrator to read.
+        pasta.setAutoRemove(false);
+        pasta_relatorios_ = QDir::toNativeSeparators(pasta.path() + u'/');
+        // No full stop: the path is copied from the screen as it stands.
+        saida_ << "; relatórios em " << pasta_relatorios_ << '\n';
+    } else {
+        saida_ << ".\n";
     }
-    // The reports stay for the administrator to read.
-    pasta.setAutoRemove(false);
-    pasta_relatorios_ = QDir::toNativeSeparators(pasta.path() + u'/');
-    saida_ << "Simulação: nada será gravado; relatórios em " << pasta_relatorios_ << '\n';
     saida_.flush();
 
     auto& conexao = dados.FDConnection;
@@ -168,16 +176,17 @@ int Tela_Texto::Simula(Tdm& dados, const Plano_Atualizacao& plano, bool como_ora
         platform::dialogs::ShowException(erro);
     }
     // Should the rollback fail, the database undoes the open transaction when the session ends.
-    try {
-        if (conexao.Simulation())
+    if (conexao.Simulation()) {
+        try {
             conexao.EndSimulation();
-        if (auto* diario = conexao.Journal())
-            diario->Note(QStringLiteral("ROLLBACK"),
-                         {QStringLiteral("simulação: nada foi gravado")});
-    } catch (const std::exception& erro) {
-        dialogos_.ReportFailures(true);
-        platform::dialogs::ShowException(erro);
-        codigo = Saida_Execucao_Falhou;
+            if (auto* diario = conexao.Journal())
+                diario->Note(QStringLiteral("ROLLBACK"),
+                             {QStringLiteral("simulação: nada foi gravado")});
+        } catch (const std::exception& erro) {
+            dialogos_.ReportFailures(true);
+            platform::dialogs::ShowException(erro);
+            codigo = Saida_Execucao_Falhou;
+        }
     }
     imprimeResumo();
     return codigo;

@@ -426,11 +426,10 @@ TEST_F(Terminal, DryRunPrintsTheRowsEachStatementWouldChangeAndLeavesTheSchemaAs
     EXPECT_EQ(Retrato(), antes);
 
     const QStringList saida = r.saida.split(u'\n');
-    const QString relatorios = saida.value(3).section(QStringLiteral(" em "), 1);
-    EXPECT_EQ(saida.mid(0, 4),
-              (QStringList{"Empresa: POMAR_COXILHA_FRIA", "Versão atual: 15", "Versão futura: 0",
-                           "Simulação: nada será gravado; relatórios em " + relatorios}));
-    EXPECT_TRUE(relatorios.startsWith(pasta.filePath("tmp/manutencao_simulacao_")));
+    EXPECT_EQ(saida.mid(0, 4), (QStringList{"Empresa: POMAR_COXILHA_FRIA", "Versão atual: 15",
+                                            "Versão futura: 0", "Simulação: nada será gravado."}));
+    // Without a report step there is no report folder.
+    EXPECT_TRUE(QDir(pasta.filePath("tmp")).entryList({"manutencao_simulacao_*"}).isEmpty());
     EXPECT_EQ(saida.mid(4, 8),
               (QStringList{
                   "09 - PREENCHE CAMPO",
@@ -546,7 +545,9 @@ TEST_F(Terminal, DryRunTouchesNoFileAndWritesItsReportsOnlyToItsTemporaryFolder)
     EXPECT_EQ(QDir(Pasta_Diario()).entryList(QDir::Files).size(), 1);
     EXPECT_FALSE(QDir(pasta.filePath("drives/c/OneDrive")).exists());
 
-    const QString relatorios = r.saida.split(u'\n').value(3).section(QStringLiteral(" em "), 1);
+    const QString linha = r.saida.split(u'\n').value(3);
+    ASSERT_TRUE(linha.startsWith("Simulação: nada será gravado; relatórios em "));
+    const QString relatorios = linha.section(QStringLiteral(" em "), 1);
     ASSERT_TRUE(relatorios.startsWith(pasta.filePath("tmp/manutencao_simulacao_")));
     EXPECT_EQ(QDir(relatorios).entryList(QDir::Files),
               (QStringList{"PSO_.txt", "Romaneio - POMAR_COXILHA_FRIA.txt"}));
