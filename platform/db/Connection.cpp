@@ -142,20 +142,30 @@ void Connection::EndSimulation() {
 
 namespace {
 
-void executeOrThrow(QSqlDatabase db, const QString& statement) {
+// Journaled under the connection's own name, like every statement it sends.
+void executeOrThrow(QSqlDatabase db, JournalSink* journal, const QString& name,
+                    const QString& statement) {
+    if (journal)
+        journal->Sent(name, statement);
     QSqlQuery query(db);
-    if (!query.exec(statement))
-        throw DatabaseError(DriverMessage(query.lastError()));
+    const bool ok = query.exec(statement);
+    const QString error = ok ? QString() : DriverMessage(query.lastError());
+    if (journal)
+        journal->Finished(-1, 0, error);
+    if (!ok)
+        throw DatabaseError(error);
 }
 
 } // namespace
 
 void Connection::Savepoint() {
-    executeOrThrow(Database(), QStringLiteral("SAVEPOINT MANUTENCAO_SIMULACAO"));
+    executeOrThrow(Database(), journal_, objectName_,
+                   QStringLiteral("SAVEPOINT MANUTENCAO_SIMULACAO"));
 }
 
 void Connection::RollbackToSavepoint() {
-    executeOrThrow(Database(), QStringLiteral("ROLLBACK TO SAVEPOINT MANUTENCAO_SIMULACAO"));
+    executeOrThrow(Database(), journal_, objectName_,
+                   QStringLiteral("ROLLBACK TO SAVEPOINT MANUTENCAO_SIMULACAO"));
 }
 
 bool Connection::Withholds(const QString& statement) const {

@@ -153,8 +153,8 @@ void Query::ExecSQL() {
     SimulationObserver* const simulation = connection_.Simulation();
     const QString statement = sql_.Text();
     const bool changesRows = simulation && KindOf(statement) == StatementKind::ChangesRows;
-    // Once a structure statement was withheld, a change may fail only because that structure is
-    // missing: its failure is undone alone and told, and the dry run goes on.
+    // Once a statement was withheld, a change may fail only because the structure it would have
+    // made is missing: its failure is undone alone and told, and the dry run goes on.
     const bool guarded = changesRows && connection_.WithheldAny();
     if (guarded)
         connection_.Savepoint();

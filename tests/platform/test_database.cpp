@@ -245,6 +245,16 @@ TEST_F(Database, SimulationRollsEverythingBackAndWithholdsWhatOracleWouldCommit)
         esperado.removeAll(QString());
         EXPECT_EQ(simulacao.told, esperado);
         EXPECT_EQ(journal.withheld().size(), como_oracle ? 2 : 1);
+        // Once something was withheld, each change runs behind a savepoint, and the insert that
+        // failed was undone alone.
+        if (como_oracle) {
+            EXPECT_EQ(
+                journal.statements(),
+                (QStringList{"update PDT set PSO = 0 where COD < 3",
+                             "SAVEPOINT MANUTENCAO_SIMULACAO", "delete from PDT where COD = 3",
+                             "SAVEPOINT MANUTENCAO_SIMULACAO", "insert into NOVA values (1)",
+                             "ROLLBACK TO SAVEPOINT MANUTENCAO_SIMULACAO"}));
+        }
         EXPECT_EQ(journal.statements().contains("create table NOVA (COD numeric(6))"),
                   !como_oracle);
 
