@@ -639,3 +639,27 @@ TEST_F(Terminal, KilledDryRunIsRolledBackByTheDatabase) {
         QThread::msleep(50);
     EXPECT_EQ(Retrato(), antes);
 }
+
+TEST_F(Terminal, ADryRunAndARealRunNeverRunSideBySide) {
+    Segura_Tabela();
+    // The dry run holds the schema while it waits for the table; a real run is refused.
+    auto simulacao = Inicia(Programa_Ensaio, {"--simular"});
+    ASSERT_TRUE(Espera_Instrucao_Em_Curso("drop table ENSAIO purge"));
+    Resultado r = Executa();
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_TRUE(r.erros.startsWith("A base de dados já está sendo atualizada por outra execução"))
+        << r.erros.toStdString();
+    Solta_Tabela();
+    EXPECT_EQ(Termina(*simulacao).codigo, 0);
+
+    // And the other way round; the dry run left the table there.
+    db.schema.exec(QStringLiteral("begin;lock table ENSAIO in access share mode"));
+    auto real = Inicia(Programa_Ensaio, {"--executar"});
+    ASSERT_TRUE(Espera_Instrucao_Em_Curso("drop table ENSAIO purge"));
+    r = Simula();
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_TRUE(r.erros.startsWith("A base de dados já está sendo atualizada por outra execução"))
+        << r.erros.toStdString();
+    Solta_Tabela();
+    EXPECT_EQ(Termina(*real).codigo, 0);
+}
