@@ -12,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -33,7 +32,7 @@ QString Passos(int quantidade) {
 // The logins as the logged-users window shows them, in its five columns.
 QString Linha_Usuario(const QString& pid, const QString& usuario, const QString& computador,
                       const QString& trs, const QString& logon) {
-    return QStringLiteral("  %1 %2 %3 %4 %5")
+    return QStringLiteral("%1 %2 %3 %4 %5")
         .arg(pid, -8)
         .arg(usuario, -16)
         .arg(computador, -24)
