@@ -62,12 +62,22 @@ void Registra_Programa(const Ambiente_Manutencao& ambiente) {
                  .arg(QCoreApplication::applicationPid()));
 }
 
+QString Modo(const Ambiente_Manutencao& ambiente) {
+    if (!ambiente.terminal)
+        return QStringLiteral("janela");
+    if (!ambiente.simulacao)
+        return QStringLiteral("terminal");
+    return ambiente.simula_como_oracle ? QStringLiteral("simulação, com a regra do Oracle")
+                                       : QStringLiteral("simulação");
+}
+
 void Registra_Instalacao(const Ambiente_Manutencao& ambiente) {
     Registra(ambiente, QStringLiteral("empresa"), TVindaraToStr(Ide_Emp));
     Registra(ambiente, QStringLiteral("versao_atual"), QString::number(Ver_Dad_Atu));
     Registra(ambiente, QStringLiteral("versao_futura"),
              QString::number(ambiente.plano->versao_futura));
     Registra(ambiente, QStringLiteral("plano"), Descricao_Plano(*ambiente.plano));
+    Registra(ambiente, QStringLiteral("modo"), Modo(ambiente));
 }
 
 // The real cause behind the general error, on standard error and in the journal.
@@ -83,6 +93,11 @@ void Registra_Causa(const Ambiente_Manutencao& ambiente, const std::exception_pt
     QTextStream(stderr) << "manutencao: " << causa << Qt::endl;
     if (ambiente.diario)
         ambiente.diario->Note(QStringLiteral("ERRO"), {causa});
+}
+
+QString Erro_Usuarios_Logados(const platform::Exception& erro) {
+    return QStringLiteral("DESCRIÇÃO DO ERRO:\r\n\r\nTela de Usuários Logados:\r\n") +
+           erro.message();
 }
 
 // Empty when this run holds the schema, or when the schema's owner may not use the lock: the run
@@ -158,6 +173,7 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
     std::unique_ptr<platform::db::SessionLock> trava;
     std::unique_ptr<Tfrm_Mnt> janela;
     QString recusa_trava;
+    bool recusa_usuarios = false;
     std::unique_ptr<Tfrm_Usu_Log> usuarios;
     try {
         Identifica_Maquina(ambiente.leitor_serial);
@@ -185,6 +201,16 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
             if (recusa_trava.isEmpty()) {
                 if (ambiente.terminal) {
                     ambiente.terminal->Cria(*ambiente.plano);
+                    if (Tes_Usu_Log && !Maq_Sup) {
+                        try {
+                            recusa_usuarios = !ambiente.terminal->Verifica_Usuarios_Logados(
+                                *dm, ambiente.encerra_processo, ambiente.desconectar_usuarios,
+                                ambiente.simulacao);
+                        } catch (const platform::Exception& erro) {
+                            Err_Usu_Log = true;
+                            Des_Err = Erro_Usuarios_Logados(erro);
+                        }
+                    }
                 } else {
                     janela = std::make_unique<Tfrm_Mnt>(*dm, *ambiente.plano);
                     frm_Mnt = janela.get();
@@ -197,10 +223,7 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
                                 frm_Usu_Log->exec();
                         } catch (const platform::Exception& erro) {
                             Err_Usu_Log = true;
-                            Des_Err =
-                                QStringLiteral(
-                                    "DESCRIÇÃO DO ERRO:\r\n\r\nTela de Usuários Logados:\r\n") +
-                                erro.message();
+                            Des_Err = Erro_Usuarios_Logados(erro);
                         }
                     }
                 }
@@ -229,14 +252,16 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
         frm_Usu_Log = nullptr;
         usuarios.reset();
     }
-    if (Err_Dm || Err_Usu_Log || Err_Des || !recusa_trava.isEmpty())
+    if (Err_Dm || Err_Usu_Log || Err_Des || !recusa_trava.isEmpty() || recusa_usuarios)
         platform::ui::Terminate();
 
     int codigo = Saida_Partida_Recusada;
     if (!platform::ui::Terminated()) {
         platform::ShortDateFormat() = QStringLiteral("dd/mm/yy");
         if (ambiente.terminal) {
-            codigo = ambiente.terminal->Executa(*dm, *ambiente.plano);
+            codigo = ambiente.simulacao ? ambiente.terminal->Simula(*dm, *ambiente.plano,
+                                                                    ambiente.simula_como_oracle)
+                                        : ambiente.terminal->Executa(*dm, *ambiente.plano);
         } else {
             centraliza(*janela);
             janela->show();

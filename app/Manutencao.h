@@ -26,6 +26,12 @@ struct Ambiente_Manutencao {
         cria_trava = Trava_Execucao;
     // Set for a run from the terminal: this view replaces the window and the run starts at once.
     Tela_Texto* terminal = nullptr;
+    // From the terminal: a dry run in place of the run (with Oracle's rule of what cannot be
+    // rolled back applied on any database when asked), and the logged-in users disconnected
+    // instead of refusing the run.
+    bool simulacao = false;
+    bool simula_como_oracle = false;
+    bool desconectar_usuarios = false;
     platform::os::ProcessTreeEnder encerra_processo; // ends an ERP user's processes
 
     static Ambiente_Manutencao Do_Processo();

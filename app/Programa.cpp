@@ -12,13 +12,13 @@
 
 #include <QApplication>
 #include <QTextStream>
-#include <cstring>
 #include <memory>
 
 namespace {
 
 const char* const Uso =
-    "Uso: manutencao [--executar | --help]\n"
+    "Uso: manutencao [--executar | --simular] [--desconectar-usuarios]\n"
+    "     manutencao --help\n"
     "\n"
     "Sem opções abre a janela de atualização da base de dados.\n"
     "\n"
@@ -26,23 +26,74 @@ const char* const Uso =
     "              de início e as mesmas etapas, com a empresa, as versões, cada etapa e a\n"
     "              mensagem final impressas. Termina com 0 quando a atualização não teve erros,\n"
     "              1 quando falhou (mensagem 265) e 2 quando não pôde começar.\n"
+    "  --simular   mostra o que a atualização faria, sem gravar nada: as mesmas verificações e\n"
+    "              as mesmas instruções numa transação desfeita ao fim, cada instrução que\n"
+    "              altera linhas com a sua contagem e um resumo por etapa e tabela. O que não se\n"
+    "              desfaz (estrutura no Oracle, arquivos, versão, scripts de backup) é listado\n"
+    "              como \"não simulado\"; os relatórios vão para uma pasta temporária.\n"
+    "              Termina com 0, 1 ou 2 como --executar.\n"
+    "  --desconectar-usuarios\n"
+    "              com \"Testa usuários logados\" marcado, desconecta os usuários logados (como\n"
+    "              F8 na janela) em vez de recusar a atualização.\n"
     "  --help      mostra este texto.\n"
     "\n"
     "O diário de execução vai para C:\\Vindara\\Dados\\ (ou para a pasta temporária, quando\n"
-    "aquela não existe ou não pode ser gravada), um arquivo por execução.\n";
+    "aquela não existe ou não pode ser gravada), um arquivo por execução.\n"
+    "\n"
+    "Variáveis de ambiente (vazias ou ausentes valem o padrão):\n"
+    "  MANUTENCAO_CONEXAO         a conexão, pares Nome=Valor separados por ';' (padrão: o Oracle\n"
+    "                             do módulo de dados)\n"
+    "  MANUTENCAO_DRIVES          fora do Windows, a pasta das letras de unidade (padrão /mnt)\n"
+    "  MANUTENCAO_SERVIDOR        o endereço REST do servidor de aplicação\n"
+    "                             (padrão http://localhost:8080/rest/)\n"
+    "  MANUTENCAO_SERVIDOR_TEMPO  espera do servidor, em milissegundos (padrão 999999999)\n"
+    "  MANUTENCAO_SERVIDOR_BACKUP o servidor do segundo backup (padrão SRVADM)\n"
+    "  MANUTENCAO_CLIENTE_ERP     fora do Windows, o executável do cliente do ERP que desconectar\n"
+    "                             um usuário encerra (padrão Vindara.exe)\n"
+    "  MANUTENCAO_TESTA_USUARIOS_LOGADOS\n"
+    "                             1 marca a opção \"Testa usuários logados\"\n"
+    "  MANUTENCAO_SIMULAR_COMO_ORACLE\n"
+    "                             1 aplica em --simular a regra do Oracle em qualquer base: a\n"
+    "                             estrutura não é simulada\n"
+    "  TMPDIR (TEMP no Windows)   a pasta temporária\n";
 
-enum class Modo { Janela, Terminal, Ajuda, Invalido };
+enum class Modo { Janela, Terminal, Simulacao, Ajuda, Invalido };
 
-Modo Modo_Da_Linha(int argc, char* argv[]) {
-    if (argc == 1)
-        return Modo::Janela;
-    if (argc > 2)
-        return Modo::Invalido;
-    if (std::strcmp(argv[1], "--executar") == 0)
-        return Modo::Terminal;
-    if (std::strcmp(argv[1], "--help") == 0)
-        return Modo::Ajuda;
-    return Modo::Invalido;
+struct Linha_De_Comando {
+    Modo modo = Modo::Janela;
+    bool desconectar_usuarios = false;
+    QString recusada; // why the command line was not understood
+};
+
+Linha_De_Comando Le_Linha(int argc, char* argv[]) {
+    Linha_De_Comando linha;
+    const auto invalida = [&linha](const QString& motivo) {
+        linha.modo = Modo::Invalido;
+        linha.recusada = motivo;
+        return linha;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const QString opcao = QString::fromLocal8Bit(argv[i]);
+        Modo modo = Modo::Invalido;
+        if (opcao == QLatin1String("--executar"))
+            modo = Modo::Terminal;
+        else if (opcao == QLatin1String("--simular"))
+            modo = Modo::Simulacao;
+        else if (opcao == QLatin1String("--help"))
+            modo = Modo::Ajuda;
+        else if (opcao == QLatin1String("--desconectar-usuarios") && !linha.desconectar_usuarios) {
+            linha.desconectar_usuarios = true;
+            continue;
+        } else
+            return invalida(QStringLiteral("opção desconhecida: ") + opcao);
+        if (linha.modo != Modo::Janela || (modo == Modo::Ajuda && argc > 2))
+            return invalida(QStringLiteral("opção fora de lugar: ") + opcao);
+        linha.modo = modo;
+    }
+    if (linha.desconectar_usuarios && linha.modo != Modo::Terminal && linha.modo != Modo::Simulacao)
+        return invalida(QStringLiteral("--desconectar-usuarios só vale com --executar ou "
+                                       "--simular"));
+    return linha;
 }
 
 // What comes from outside the code: the database of tests and of the sample installation, and
@@ -59,22 +110,29 @@ Ambiente_Manutencao Ambiente() {
 } // namespace
 
 int Programa(int argc, char* argv[], const Plano_Atualizacao& plano) {
-    const Modo modo = Modo_Da_Linha(argc, argv);
+    const Linha_De_Comando linha = Le_Linha(argc, argv);
+    const Modo modo = linha.modo;
     QTextStream saida(stdout);
     QTextStream erros(stderr);
-    if (modo == Modo::Ajuda || modo == Modo::Invalido) {
-        (modo == Modo::Ajuda ? saida : erros) << Uso;
-        return modo == Modo::Ajuda ? Saida_Sucesso : Saida_Partida_Recusada;
+    if (modo == Modo::Ajuda) {
+        saida << Uso;
+        return Saida_Sucesso;
     }
+    if (modo == Modo::Invalido) {
+        erros << "manutencao: " << linha.recusada << '\n' << Uso;
+        return Saida_Partida_Recusada;
+    }
+    const bool pelo_terminal = modo == Modo::Terminal || modo == Modo::Simulacao;
 
     Instala_Traducao();
     // No window system is needed, nor reached, for a run from the terminal.
     std::unique_ptr<QCoreApplication> application;
     std::unique_ptr<platform::ui::WidgetDialogs> janelas_de_dialogo;
     std::unique_ptr<Tela_Texto> terminal;
-    if (modo == Modo::Terminal) {
+    if (pelo_terminal) {
         application = std::make_unique<QCoreApplication>(argc, argv);
-        terminal = std::make_unique<Tela_Texto>(saida, erros);
+        terminal =
+            std::make_unique<Tela_Texto>(saida, erros, platform::os::StandardOutputIsTerminal());
     } else {
         application = std::make_unique<QApplication>(argc, argv);
         janelas_de_dialogo = std::make_unique<platform::ui::WidgetDialogs>();
@@ -91,6 +149,10 @@ int Programa(int argc, char* argv[], const Plano_Atualizacao& plano) {
     if (qEnvironmentVariable("MANUTENCAO_TESTA_USUARIOS_LOGADOS") == QLatin1String("1"))
         ambiente.plano = &Plano_Testa_Usuarios_Logados();
     ambiente.terminal = terminal.get();
+    ambiente.simulacao = modo == Modo::Simulacao;
+    ambiente.simula_como_oracle =
+        qEnvironmentVariable("MANUTENCAO_SIMULAR_COMO_ORACLE") == QLatin1String("1");
+    ambiente.desconectar_usuarios = linha.desconectar_usuarios;
     const auto diario = Abre_Diario(erros);
     ambiente.diario = diario.get();
     return Manutencao(ambiente);

@@ -1,16 +1,56 @@
 #include "app/Tela_Texto.h"
 
 #include "app/Manutencao.h"
+#include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
+#include "logged_users/Usuarios_Logados.h"
 #include "platform/Formats.h"
+#include "platform/db/StatementKind.h"
 #include "shared/Mensagem.h"
 #include "update/Identidade.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLocale>
+#include <QTemporaryDir>
 
-Tela_Texto::Tela_Texto(QTextStream& saida, QTextStream& erros)
-    : saida_(saida), dialogos_(saida, erros),
+namespace {
+
+// A progress line is rewritten at most this often, in milliseconds.
+constexpr qint64 Intervalo_Progresso = 250;
+
+QString Linhas(qint64 quantidade) {
+    return platform::FormatThousands(quantidade) +
+           (quantidade == 1 ? QStringLiteral(" linha") : QStringLiteral(" linhas"));
+}
+
+QString Passos(int quantidade) {
+    return QString::number(quantidade) +
+           (quantidade == 1 ? QStringLiteral(" passo") : QStringLiteral(" passos"));
+}
+
+// The logins as the logged-users window shows them, in its five columns.
+QString Linha_Usuario(const QString& pid, const QString& usuario, const QString& computador,
+                      const QString& trs, const QString& logon) {
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(pid, -8)
+        .arg(usuario, -16)
+        .arg(computador, -24)
+        .arg(trs, -4)
+        .arg(logon)
+        .trimmed()
+        .prepend(QStringLiteral("  "));
+}
+
+QString Logon(const platform::db::Field& campo) {
+    return campo.IsNull() ? QString()
+                          : QLocale().toString(campo.AsDateTime(), QLocale::ShortFormat);
+}
+
+} // namespace
+
+Tela_Texto::Tela_Texto(QTextStream& saida, QTextStream& erros, bool interativo)
+    : saida_(saida), erros_(erros), interativo_(interativo), dialogos_(saida, erros),
       anterior_(platform::dialogs::SetPresenter(&dialogos_)) {
     total_.SetMaxValue(Plano_Atualizacao::Numero_Etapas);
 }
@@ -25,20 +65,64 @@ void Tela_Texto::Cria(const Plano_Atualizacao& plano) {
     Ver_Dad_Fut = plano.versao_futura;
 }
 
-int Tela_Texto::Executa(Tdm& dados, const Plano_Atualizacao& plano) {
+bool Tela_Texto::Verifica_Usuarios_Logados(Tdm& dados,
+                                           const platform::os::ProcessTreeEnder& encerra,
+                                           bool desconectar, bool simulacao) {
+    const QVector<Usuario_Logado> usuarios = Le_Usuarios_Logados(dados);
+    if (usuarios.isEmpty())
+        return true;
+    saida_ << "Usuários logados:\n"
+           << Linha_Usuario(QStringLiteral("PID"), QStringLiteral("USUÁRIO"),
+                            QStringLiteral("COMPUTADOR"), QStringLiteral("TRS"),
+                            QStringLiteral("LOGON"))
+           << '\n';
+    for (const Usuario_Logado& u : usuarios)
+        saida_ << Linha_Usuario(u.pid.AsString(), u.usuario.AsString(), u.computador.AsString(),
+                                u.trs.AsString(), Logon(u.logon))
+               << '\n';
+    saida_.flush();
+    if (simulacao) {
+        saida_ << "Simulação: ninguém foi desconectado.\n";
+        saida_.flush();
+        return true;
+    }
+    if (!desconectar) {
+        platform::dialogs::Presenter().ShowMessage(
+            QStringLiteral("Há usuários conectados ao sistema: a atualização não foi "
+                           "executada.\r\nDesconecte-os, ou execute com --desconectar-usuarios "
+                           "para que este programa os desconecte."));
+        return false;
+    }
+    for (const Usuario_Logado& u : usuarios) {
+        Desconecta_Usuario(dados, encerra, u.pid, u.computador);
+        saida_ << "Desconectado: " << u.usuario.AsString() << " em " << u.computador.AsString()
+               << " (PID " << u.pid.AsString() << ")\n";
+        saida_.flush();
+    }
+    return true;
+}
+
+bool Tela_Texto::podeExecutar(const Plano_Atualizacao& plano) {
     if (Val_Atu_Ver && Verifica_Sequencia(plano)) {
         ShowMessage(265, QStringLiteral("\r\n") + Des_Err);
-        return Saida_Partida_Recusada;
+        return false;
     }
+    return true;
+}
+
+void Tela_Texto::imprimeCabecalho() {
     dialogos_.ReportFailures(false);
     saida_ << "Empresa: " << CompanyCaption() << '\n'
            << "Versão atual: " << Ver_Dad_Atu << '\n'
            << "Versão futura: " << Ver_Dad_Fut << '\n';
     saida_.flush();
-    execucao_ = std::make_unique<Atualizacao>(*this, dados, plano);
+}
+
+int Tela_Texto::executa() {
     try {
         execucao_->Executa();
     } catch (const std::exception& erro) {
+        apagaProgresso();
         dialogos_.ReportFailures(true);
         platform::dialogs::ShowException(erro);
         return Saida_Execucao_Falhou;
@@ -46,28 +130,121 @@ int Tela_Texto::Executa(Tdm& dados, const Plano_Atualizacao& plano) {
     return execucao_->Erro ? Saida_Execucao_Falhou : Saida_Sucesso;
 }
 
+int Tela_Texto::Executa(Tdm& dados, const Plano_Atualizacao& plano) {
+    if (!podeExecutar(plano))
+        return Saida_Partida_Recusada;
+    imprimeCabecalho();
+    execucao_ = std::make_unique<Atualizacao>(*this, dados, plano);
+    return executa();
+}
+
+int Tela_Texto::Simula(Tdm& dados, const Plano_Atualizacao& plano, bool como_oracle) {
+    if (!podeExecutar(plano))
+        return Saida_Partida_Recusada;
+    imprimeCabecalho();
+    saida_ << "Simulação: nada será gravado";
+    if (plano.Ligada(21) || plano.Ligada(22)) {
+        QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/manutencao_simulacao_XXXXXX"));
+        if (!pasta.isValid()) {
+            saida_ << ".\n";
+            saida_.flush();
+            erros_ << "manutencao: a pasta temporária dos relatórios não pôde ser criada: "
+                   << pasta.errorString() << '\n';
+            erros_.flush();
+            return Saida_Partida_Recusada;
+        }
+        // The reports stay for the administrator to read.
+        pasta.setAutoRemove(false);
+        pasta_relatorios_ = QDir::toNativeSeparators(pasta.path() + u'/');
+        // No full stop: the path is copied from the screen as it stands.
+        saida_ << "; relatórios em " << pasta_relatorios_ << '\n';
+    } else {
+        saida_ << ".\n";
+    }
+    saida_.flush();
+
+    auto& conexao = dados.FDConnection;
+    execucao_ = std::make_unique<Atualizacao>(*this, dados, plano);
+    execucao_->Simula(*this);
+    int codigo = Saida_Execucao_Falhou;
+    try {
+        conexao.BeginSimulation(*this, como_oracle);
+        codigo = executa();
+    } catch (const std::exception& erro) {
+        dialogos_.ReportFailures(true);
+        platform::dialogs::ShowException(erro);
+    }
+    // Should the rollback fail, the database undoes the open transaction when the session ends.
+    if (conexao.Simulation()) {
+        try {
+            conexao.EndSimulation();
+            if (auto* diario = conexao.Journal())
+                diario->Note(QStringLiteral("ROLLBACK"),
+                             {QStringLiteral("simulação: nada foi gravado")});
+        } catch (const std::exception& erro) {
+            dialogos_.ReportFailures(true);
+            platform::dialogs::ShowException(erro);
+            codigo = Saida_Execucao_Falhou;
+        }
+    }
+    imprimeResumo();
+    return codigo;
+}
+
 QString Tela_Texto::CompanyCaption() const {
     return QLocale().toUpper(TVindaraToStr(Ide_Emp));
 }
 
 void Tela_Texto::ShowStep(const QString& caption) {
+    apagaProgresso();
     etapa_ = caption;
     etapa_aberta_ = true;
+    etapa_com_linhas_ = false;
+    ultimo_progresso_.invalidate();
 }
 
 void Tela_Texto::etapaConcluida() {
     if (!etapa_aberta_)
         return;
     etapa_aberta_ = false;
-    saida_ << etapa_ << ": " << parcial_.Progress() << " passos\n";
+    apagaProgresso();
+    const bool falhou = execucao_ && execucao_->Erro;
+    saida_ << etapa_ << ": "
+           << (falhou ? QStringLiteral("falhou no passo ") + QString::number(parcial_.Progress())
+                      : Passos(parcial_.Progress()))
+           << '\n';
     saida_.flush();
 }
 
+// On a terminal: "09 - PREENCHE CAMPO: 50 de 100", rewritten in place a few times a second.
 void Tela_Texto::ProcessMessages() {
     QCoreApplication::processEvents();
+    if (!interativo_ || !etapa_aberta_ ||
+        (ultimo_progresso_.isValid() && ultimo_progresso_.elapsed() < Intervalo_Progresso))
+        return;
+    ultimo_progresso_.start();
+    // Spaces, not a terminal's control sequence, cover a longer line left before: any console
+    // shows them alike.
+    const QString linha = etapa_ + QStringLiteral(": ") +
+                          platform::FormatThousands(parcial_.Progress()) + QStringLiteral(" de ") +
+                          platform::FormatThousands(parcial_.MaxValue());
+    saida_ << '\r' << linha.leftJustified(largura_progresso_);
+    saida_.flush();
+    largura_progresso_ = linha.size();
 }
 
+void Tela_Texto::apagaProgresso() {
+    if (largura_progresso_ == 0)
+        return;
+    saida_ << '\r' << QString(largura_progresso_, u' ') << '\r';
+    saida_.flush();
+    largura_progresso_ = 0;
+}
+
+// The run's last dialog closes the step that moves no total gauge (22) or that failed.
 std::uint16_t Tela_Texto::ShowMessage(std::uint16_t number, const QString& extra) {
+    etapaConcluida();
+    apagaProgresso();
     if (number == 265)
         dialogos_.ReportFailures(true);
     return Mensagem(number, extra);
@@ -75,4 +252,80 @@ std::uint16_t Tela_Texto::ShowMessage(std::uint16_t number, const QString& extra
 
 QString Tela_Texto::TargetVersionText() const {
     return platform::FormatWhole(Ver_Dad_Fut);
+}
+
+QString Tela_Texto::Uma_Linha(const QString& instrucao) {
+    constexpr qsizetype Largura = 100;
+    QString linha = instrucao.simplified();
+    if (linha.size() > Largura)
+        linha = linha.left(Largura - 3) + QStringLiteral("...");
+    return linha;
+}
+
+// Under the step's caption, printed before the first of them.
+void Tela_Texto::linhaDaEtapa(const QString& linha) {
+    apagaProgresso();
+    if (etapa_aberta_ && !etapa_com_linhas_) {
+        etapa_com_linhas_ = true;
+        saida_ << etapa_ << '\n';
+    }
+    saida_ << "  " << linha << '\n';
+    saida_.flush();
+}
+
+Tela_Texto::Resumo_Etapa& Tela_Texto::resumoDaEtapa() {
+    if (resumo_.isEmpty() || resumo_.last().legenda != etapa_)
+        resumo_.append({etapa_, {}, 0});
+    return resumo_.last();
+}
+
+void Tela_Texto::RowsChanged(const QString& statement, qint64 rows) {
+    if (rows <= 0)
+        return;
+    linhaDaEtapa(Linhas(rows) + QStringLiteral(": ") + Uma_Linha(statement));
+    const QString tabela = platform::db::ChangedTable(statement);
+    auto& tabelas = resumoDaEtapa().tabelas;
+    for (auto& [nome, linhas] : tabelas)
+        if (nome == tabela) {
+            linhas += rows;
+            return;
+        }
+    tabelas.append({tabela, rows});
+}
+
+void Tela_Texto::Withheld(const QString& statement, const QString& reason) {
+    linhaDaEtapa((reason.isEmpty()
+                      ? QStringLiteral("não simulado: ")
+                      : QStringLiteral("não simulado (depende de estrutura não simulada: %1): ")
+                            .arg(reason.simplified())) +
+                 Uma_Linha(statement));
+    ++resumoDaEtapa().nao_simuladas;
+}
+
+// Message 265 that follows names the step, the pass and the database's message.
+void Tela_Texto::Failed(const QString& statement, const QString&) {
+    apagaProgresso();
+    erros_ << "Instrução que falhou: " << statement.simplified() << '\n';
+    erros_.flush();
+}
+
+void Tela_Texto::Lista(const QString& linha) {
+    linhaDaEtapa(linha);
+}
+
+void Tela_Texto::imprimeResumo() {
+    saida_ << "Linhas que a atualização alteraria:\n";
+    if (resumo_.isEmpty())
+        saida_ << "  nenhuma\n";
+    for (const Resumo_Etapa& etapa : resumo_) {
+        saida_ << etapa.legenda << '\n';
+        for (const auto& [tabela, linhas] : etapa.tabelas)
+            saida_ << "  " << tabela.leftJustified(19) << ' ' << Linhas(linhas) << '\n';
+        if (etapa.nao_simuladas > 0)
+            saida_ << "  " << etapa.nao_simuladas
+                   << (etapa.nao_simuladas == 1 ? " instrução não simulada\n"
+                                                : " instruções não simuladas\n");
+    }
+    saida_ << "Simulação: nada foi gravado.\n";
+    saida_.flush();
 }

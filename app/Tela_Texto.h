@@ -1,29 +1,49 @@
 #pragma once
 
+#include "platform/db/Connection.h"
 #include "platform/dialogs/TextDialogs.h"
+#include "platform/os/Process.h"
 #include "update/Atualizacao.h"
 
+#include <QElapsedTimer>
 #include <QTextStream>
+#include <QVector>
 #include <memory>
 
 class Tdm;
 
 // The update window's place in a run from the terminal: the same run sequence, reported as text.
 // It prints the company and the versions, one line per step when the step is done, with its pass
-// count, and the numbered dialogs; while it lives the dialogs are printed instead of shown.
-class Tela_Texto : public UpdateView {
+// count, and the numbered dialogs; while it lives the dialogs are printed instead of shown. On a
+// terminal, a step's progress is one line rewritten in place.
+//
+// It is also the dry run's view: every statement that changes rows is printed with its row
+// count, what is not simulated is listed, and a summary by step and table ends the run.
+class Tela_Texto : public UpdateView,
+                   public platform::db::SimulationObserver,
+                   public Simulacao_Atualizacao {
 public:
-    Tela_Texto(QTextStream& saida, QTextStream& erros);
+    // interativo: the output is a terminal, where a progress line may be rewritten.
+    Tela_Texto(QTextStream& saida, QTextStream& erros, bool interativo = false);
     ~Tela_Texto() override;
     Tela_Texto(const Tela_Texto&) = delete;
     Tela_Texto& operator=(const Tela_Texto&) = delete;
 
     // As the update window on its creation: the plan's stored options become the run's globals.
     void Cria(const Plano_Atualizacao& plano);
+    // The logged-users window's check without a window: the logins are printed; with some, the
+    // run is refused (false) unless desconectar asks to disconnect each as F8 does. A dry run
+    // lists them and disconnects nobody. A failure to read them leaves as an exception.
+    bool Verifica_Usuarios_Logados(Tdm& dados, const platform::os::ProcessTreeEnder& encerra,
+                                   bool desconectar, bool simulacao);
     // As the window's activation and a click on Executar: the sequence check, the company and
     // versions, the run and its outcome. Answers the exit status.
     int Executa(Tdm& dados, const Plano_Atualizacao& plano);
-    // The run, once Executa has started it.
+    // The same run as a dry run, in one transaction rolled back at the end; como_oracle applies
+    // Oracle's rule of what cannot be rolled back on another database too. The reports go to a
+    // new temporary folder. Answers the exit status.
+    int Simula(Tdm& dados, const Plano_Atualizacao& plano, bool como_oracle);
+    // The run, once Executa or Simula has started it.
     const Atualizacao* Execucao() const { return execucao_.get(); }
 
     // UpdateView
@@ -40,6 +60,18 @@ public:
     QString CompanyCaption() const override;
     void ClearOptions() override {} // the terminal shows no option boxes
 
+    // SimulationObserver
+    void RowsChanged(const QString& statement, qint64 rows) override;
+    void Withheld(const QString& statement, const QString& reason) override;
+    void Failed(const QString& statement, const QString& error) override;
+
+    // Simulacao_Atualizacao
+    void Lista(const QString& linha) override;
+    QString Pasta_Relatorios() const override { return pasta_relatorios_; }
+
+    // A statement on one line, cut when long.
+    static QString Uma_Linha(const QString& instrucao);
+
 private:
     // The total gauge moves once at the end of every step that ran: that is when its line is
     // printed.
@@ -54,15 +86,35 @@ private:
         Tela_Texto& tela_;
     };
 
+    struct Resumo_Etapa {
+        QString legenda;
+        QVector<std::pair<QString, qint64>> tabelas; // in the order first changed
+        int nao_simuladas = 0;
+    };
+
+    bool podeExecutar(const Plano_Atualizacao& plano);
+    void imprimeCabecalho();
+    int executa();
     void etapaConcluida();
+    void linhaDaEtapa(const QString& linha);
+    Resumo_Etapa& resumoDaEtapa();
+    void apagaProgresso();
+    void imprimeResumo();
 
     QTextStream& saida_;
+    QTextStream& erros_;
+    bool interativo_;
     platform::dialogs::TextDialogs dialogos_;
     platform::dialogs::DialogPresenter* anterior_;
     QString etapa_;
     bool etapa_aberta_ = false;
+    bool etapa_com_linhas_ = false;
     QString aviso_;
     platform::ui::GaugeRange parcial_;
     Total_Etapas total_{*this};
     std::unique_ptr<Atualizacao> execucao_;
+    QElapsedTimer ultimo_progresso_;
+    qsizetype largura_progresso_ = 0; // of the progress line on the screen; 0 for none
+    QString pasta_relatorios_;
+    QVector<Resumo_Etapa> resumo_;
 };

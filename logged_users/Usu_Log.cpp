@@ -1,8 +1,8 @@
 #include "logged_users/Usu_Log.h"
 
 #include "base/Data_Module.h"
-#include "base/Sql.h"
 #include "logged_users/Pinta_Componentes.h"
+#include "logged_users/Usuarios_Logados.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QBoxLayout>
@@ -57,16 +57,6 @@ QString dataHoraRegional(const platform::db::Field& campo) {
                           : QLocale().toString(campo.AsDateTime(), QLocale::ShortFormat);
 }
 
-// "PID = 1234": a number as it stands, any other text quoted, and a null matched as null.
-QString igual(const QString& coluna, const platform::db::Field& campo, bool numerico) {
-    if (campo.IsNull())
-        return coluna + QStringLiteral(" is null");
-    const QString valor = campo.AsString();
-    bool numero = false;
-    valor.toLongLong(&numero);
-    return coluna + QStringLiteral(" = ") + (numerico && numero ? valor : Aspas(valor));
-}
-
 // A failure in an event handler is reported as the application reports any that nobody caught;
 // the window stays.
 template <typename Acao> void relatando(Acao&& acao) {
@@ -86,7 +76,7 @@ Tfrm_Usu_Log::Tfrm_Usu_Log(Tdm& dados, platform::os::ProcessTreeEnder encerra_pr
       fdqry_Usu_Log(dados.FDConnection, QStringLiteral("fdqry_Usu_Log"),
                     platform::db::FetchMode::All),
       dados_(dados), encerra_processo_(std::move(encerra_processo)) {
-    fdqry_Usu_Log.SQL().Add(QStringLiteral("select * from USU_LOG order by TRS desc, CPU, LGN"));
+    fdqry_Usu_Log.SQL().Add(Consulta_Usuarios_Logados());
     buildComponents();
     new platform::ui::KeyPreview(*this, [this](std::uint16_t& key, platform::ui::ShiftState shift) {
         FormKeyDown(key, shift);
@@ -180,16 +170,7 @@ void Tfrm_Usu_Log::spdbtn_DesconectarClick() {
         return;
     const platform::db::Field pid = dtsrc_Dis->Value(linha, QStringLiteral("PID"));
     const platform::db::Field cpu = dtsrc_Dis->Value(linha, QStringLiteral("CPU"));
-    // Zero, a negative number or anything else than a number names no process to end.
-    bool numero = false;
-    const qint64 processo = pid.AsString().toLongLong(&numero);
-    if (numero && processo > 0)
-        encerra_processo_(processo);
-    dados_.fdqry_Atualiza.SQL().Clear();
-    dados_.fdqry_Atualiza.SQL().Add(
-        QStringLiteral("delete from USU_LOG where ") + igual(QStringLiteral("PID"), pid, true) +
-        QStringLiteral(" and ") + igual(QStringLiteral("CPU"), cpu, false));
-    dados_.fdqry_Atualiza.ExecSQL();
+    Desconecta_Usuario(dados_, encerra_processo_, pid, cpu);
     spdbtn_AtualizarClick();
 }
 

@@ -12,16 +12,52 @@
 #
 #   scripts/run.sh relatorios   runs steps 20 to 22 instead of the shipped step 09, on a copy of the
 #                               sample with five thousand more romaneios (schema vindara_relatorios)
+#   scripts/run.sh [relatorios] --executar [OPTION...]
+#   scripts/run.sh [relatorios] --simular [OPTION...]
+#                               the update, or its dry run, from the terminal: no display needed;
+#                               further options go to the tool (--desconectar-usuarios)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
+schema=vindara
+program=manutencao
+samples=(sample/vindara_amostra.sql)
+if [ "${1:-}" = relatorios ]; then
+    schema=vindara_relatorios
+    program=manutencao_demonstracao
+    samples+=(sample/romaneios_demonstracao.sql)
+    shift
+fi
+terminal=false
+case "${1:-}" in
+--executar | --simular) terminal=true ;;
+"") ;;
+*)
+    echo "usage: scripts/run.sh [relatorios] [--executar | --simular] [OPTION...]" >&2
+    exit 2
+    ;;
+esac
+
+if ! $terminal && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
     echo "There is no display to show the tool's window on. Start it under a virtual X server:" >&2
     echo "  xvfb-run -a scripts/run.sh" >&2
+    echo "or run the update from the terminal: scripts/run.sh --executar (or --simular)" >&2
     exit 1
 fi
 
-scripts/setup.sh build --target manutencao --target carrega_sql --target manutencao_demonstracao
+build_targets=(build --target manutencao --target carrega_sql --target manutencao_demonstracao)
+if $terminal; then
+    # The build's progress would bury what the run prints: it is shown only when the build fails.
+    build_log=$(mktemp)
+    if ! scripts/setup.sh "${build_targets[@]}" >"$build_log" 2>&1; then
+        cat "$build_log" >&2
+        rm -f "$build_log"
+        exit 1
+    fi
+    rm -f "$build_log"
+else
+    scripts/setup.sh "${build_targets[@]}"
+fi
 
 runtime=""
 amostra=""
@@ -48,18 +84,9 @@ trap leave EXIT
 trap 'exit 130' INT TERM HUP
 
 # Qt wants a runtime folder of the user's own; a session without one gets a private one.
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+if ! $terminal && [ -z "${XDG_RUNTIME_DIR:-}" ]; then
     runtime=$(mktemp -d /tmp/manutencao-runtime.XXXXXX)
     export XDG_RUNTIME_DIR=$runtime
-fi
-
-schema=vindara
-program=manutencao
-samples=(sample/vindara_amostra.sql)
-if [ "${1:-}" = relatorios ]; then
-    schema=vindara_relatorios
-    program=manutencao_demonstracao
-    samples+=(sample/romaneios_demonstracao.sql)
 fi
 
 if [ -z "${MANUTENCAO_CONEXAO:-}" ]; then
@@ -118,4 +145,6 @@ export MANUTENCAO_DRIVES=${MANUTENCAO_DRIVES:-$PWD/build/drives}
 mkdir -p "$MANUTENCAO_DRIVES/c/Vindara/Dados"
 # The report folder of steps 21 and 22, which the tool does not create.
 [ "$program" = manutencao ] || mkdir -p "$MANUTENCAO_DRIVES/c/OneDrive/Vindara/Atualizacao"
-build/$program
+status=0
+build/$program "$@" || status=$?
+exit $status

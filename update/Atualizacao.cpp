@@ -26,6 +26,9 @@ const QString Aviso_Andamento =
 const QString Aviso_Sucesso = QStringLiteral("Operação finalizada\r\nAtualização sem erros");
 const QString Aviso_Restauracao = QStringLiteral(
     "Restauração da base de dados necessária\r\nContate o suporte técnico para instruções");
+// A failed dry run leaves nothing to restore.
+const QString Aviso_Simulacao_Desfeita = QStringLiteral(
+    "Simulação desfeita: nada foi gravado\r\nNão é preciso restaurar a base de dados");
 
 } // namespace
 
@@ -88,7 +91,13 @@ bool Atualizacao::Executa() {
 void Atualizacao::Finaliza() {
     tela.BlockInput(false);
     if (!Erro) {
-        if (Val_Atu_Ver) {
+        if (Val_Atu_Ver && simulacao_) {
+            simulacao_->Lista(
+                QStringLiteral("a versão de dados %1 seria gravada").arg(tela.TargetVersionText()));
+            if (!Maq_Sup)
+                simulacao_->Lista(QStringLiteral("os scripts de backup e restauração seriam "
+                                                 "gerados em C:\\Vindara\\Dados\\"));
+        } else if (Val_Atu_Ver) {
             Grava_Versao(dados, tela.TargetVersionText());
             if (!Maq_Sup)
                 Gera_Backup_Restore(dados, Sis_Manutencao, tela.TargetVersionText(),
@@ -98,7 +107,7 @@ void Atualizacao::Finaliza() {
         tela.ShowNotice(Aviso_Sucesso);
         tela.ShowMessage(261, {});
     } else {
-        tela.ShowNotice(Aviso_Restauracao);
+        tela.ShowNotice(simulacao_ ? Aviso_Simulacao_Desfeita : Aviso_Restauracao);
         tela.ShowMessage(265, QStringLiteral("\r\n") + tela.StepCaption() +
                                   QStringLiteral("\r\n\r\ni = ") + Num_Err +
                                   QStringLiteral("\r\n\r\n") + tela.NoticeCaption());

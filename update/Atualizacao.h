@@ -27,6 +27,16 @@ extern int Ver_Dad_Fut;  // the target data version
 
 void Reinicia_Estado_Atualizacao();
 
+// What a dry run does in place of what no rollback undoes: files, the new version and the backup
+// scripts are listed, never touched; the reports go to a folder of their own.
+class Simulacao_Atualizacao {
+public:
+    virtual ~Simulacao_Atualizacao() = default;
+    virtual void Lista(const QString& linha) = 0;
+    // Where the reports of steps 21 and 22 go, ending in a separator.
+    virtual QString Pasta_Relatorios() const = 0;
+};
+
 // One update run: the 22 steps in order, each in the step frame, then the outcome.
 class Atualizacao {
 public:
@@ -46,6 +56,9 @@ public:
 
     static QString Legenda_Etapa(int etapa);
 
+    // Makes this run a dry run; before Executa.
+    void Simula(Simulacao_Atualizacao& simulacao) { simulacao_ = &simulacao; }
+
 protected:
     using Corpo_Etapa = std::function<void(int passo)>;
 
@@ -55,6 +68,9 @@ protected:
     void Quadro_Etapa(int numero, const Corpo_Etapa& corpo, const Forma_Quadro& forma = {});
     // Erro, and Num_Err: the pass the partial gauge shows, two line breaks, the message.
     void Registra_Falha(const platform::Exception& erro);
+
+    // The installation's report folder; the dry run's own folder in a dry run.
+    QString Pasta_Relatorios() const;
 
     UpdateView& tela;
     Tdm& dados;
@@ -88,6 +104,7 @@ private:
     void Etapa_21();
     void Etapa_22();
 
+    Simulacao_Atualizacao* simulacao_ = nullptr;
     bool em_andamento_ = false;
     bool executada_ = false;
     bool concluida_ = false;

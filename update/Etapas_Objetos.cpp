@@ -42,28 +42,34 @@ void Atualizacao::Etapa_13() {
 }
 
 // Every file the mask finds goes, folders never; failures are not reported. The file removed is
-// the one found (folder + its name), so that a mask with wildcards removes each match.
+// the one found (folder + its name), so that a mask with wildcards removes each match. A dry run
+// lists the files instead.
 void Atualizacao::Etapa_14() {
     Quadro_Etapa(14, [this](int passo) {
         if (Maq_Sup)
             return;
-        plano.etapa_14.Para_O_Passo(passo, [](const QString& mascara) {
+        plano.etapa_14.Para_O_Passo(passo, [this](const QString& mascara) {
             const QString pasta = platform::os::ExtractFilePath(mascara);
-            for (const auto& achado : platform::os::FindFiles(mascara))
-                if (!achado.directory)
+            for (const auto& achado : platform::os::FindFiles(mascara)) {
+                if (achado.directory)
+                    continue;
+                if (simulacao_)
+                    simulacao_->Lista(QStringLiteral("excluiria ") + pasta + achado.name);
+                else
                     platform::os::RemoveFile(pasta + achado.name);
+            }
         });
     });
 }
 
 // Each entry whose name holds the fragment is renamed to its name up to the first character of the
 // marker, followed by the new ending; the ending alone when the marker is absent. A new name that
-// would leave the folder is not used. Failures are not reported.
+// would leave the folder is not used. Failures are not reported. A dry run lists the renames.
 void Atualizacao::Etapa_15() {
     Quadro_Etapa(15, [this](int passo) {
         if (Maq_Sup)
             return;
-        plano.etapa_15.Para_O_Passo(passo, [](const Renomeia_Arquivo_Item& item) {
+        plano.etapa_15.Para_O_Passo(passo, [this](const Renomeia_Arquivo_Item& item) {
             const QString mascara = item.pasta + u'*' + item.fragmento + u'*';
             for (const auto& achado : platform::os::FindFiles(mascara)) {
                 const qsizetype fim_marcador =
@@ -72,7 +78,11 @@ void Atualizacao::Etapa_15() {
                 if (novo.isEmpty() || novo == QLatin1String(".") || novo == QLatin1String("..") ||
                     novo.contains(u'\\') || novo.contains(u'/'))
                     continue;
-                platform::os::RenameFile(item.pasta + achado.name, item.pasta + novo);
+                if (simulacao_)
+                    simulacao_->Lista(QStringLiteral("renomearia ") + item.pasta + achado.name +
+                                      QStringLiteral(" para ") + novo);
+                else
+                    platform::os::RenameFile(item.pasta + achado.name, item.pasta + novo);
             }
         });
     });

@@ -15,9 +15,6 @@
 
 namespace {
 
-// The folder is not created here: a missing folder fails the step and names the path.
-const QString Pasta_Relatorios = QStringLiteral("C:\\OneDrive\\Vindara\\Atualizacao\\");
-
 // An old report that stayed would pass for the new one: a report that cannot go is a failure.
 void Apaga_Relatorio(const QString& caminho) {
     if (QFileInfo::exists(platform::os::MapDrivePath(caminho)) &&
@@ -125,10 +122,16 @@ void Relatorio_Romaneios(UpdateView& tela, Tdm& dados, platform::os::AnsiTextFil
 
 } // namespace
 
+// The folder is not created here: a missing folder fails the step and names the path.
+QString Atualizacao::Pasta_Relatorios() const {
+    return simulacao_ ? simulacao_->Pasta_Relatorios()
+                      : QStringLiteral("C:\\OneDrive\\Vindara\\Atualizacao\\");
+}
+
 // The report is written anew in every pass, each line reaching the disk as it is written; the
 // last pass's is the one left.
 void Atualizacao::Etapa_21() {
-    const QString caminho = Pasta_Relatorios + plano.etapa_21 + QStringLiteral(".txt");
+    const QString caminho = Pasta_Relatorios() + plano.etapa_21 + QStringLiteral(".txt");
     const auto relatorio_colunas = [this, &caminho](int) {
         Apaga_Relatorio(caminho);
         auto& colunas = dados.fdqry_Temp;
@@ -158,7 +161,7 @@ void Atualizacao::Etapa_22() {
     parcial.SetMaxValue(100);
     tela.ClearOptions();
     tela.ShowStep(Legenda_Etapa(22));
-    const QString caminho = Pasta_Relatorios + QStringLiteral("Romaneio - ") +
+    const QString caminho = Pasta_Relatorios() + QStringLiteral("Romaneio - ") +
                             tela.CompanyCaption() + QStringLiteral(".txt");
     platform::os::AnsiTextFile relatorio(caminho);
     try {

@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/OracleEmulation.h"
+#include "platform/db/StatementKind.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -152,6 +153,73 @@ void Connection::Close() {
         db.close();
     }
     QSqlDatabase::removeDatabase(qtName_);
+}
+
+void Connection::Begin() {
+    QSqlDatabase db = Database();
+    if (!db.transaction())
+        throw DatabaseError(DriverMessage(db.lastError()));
+}
+
+void Connection::Rollback() {
+    QSqlDatabase db = Database();
+    if (!db.rollback())
+        throw DatabaseError(DriverMessage(db.lastError()));
+}
+
+void Connection::BeginSimulation(SimulationObserver& observer, bool asOracle) {
+    Begin();
+    simulation_ = &observer;
+    oracleRule_ =
+        asOracle ||
+        Param(QStringLiteral("DriverID")).compare(QLatin1String("Ora"), Qt::CaseInsensitive) == 0;
+    withheldAny_ = false;
+}
+
+void Connection::EndSimulation() {
+    simulation_ = nullptr;
+    Rollback();
+}
+
+namespace {
+
+// Journaled under the connection's own name, like every statement it sends.
+void executeOrThrow(QSqlDatabase db, JournalSink* journal, const QString& name,
+                    const QString& statement) {
+    if (journal)
+        journal->Sent(name, statement);
+    QSqlQuery query(db);
+    const bool ok = query.exec(statement);
+    const QString error = ok ? QString() : DriverMessage(query.lastError());
+    if (journal)
+        journal->Finished(-1, 0, error);
+    if (!ok)
+        throw DatabaseError(error);
+}
+
+} // namespace
+
+void Connection::Savepoint() {
+    executeOrThrow(Database(), journal_, objectName_,
+                   QStringLiteral("SAVEPOINT MANUTENCAO_SIMULACAO"));
+}
+
+void Connection::RollbackToSavepoint() {
+    executeOrThrow(Database(), journal_, objectName_,
+                   QStringLiteral("ROLLBACK TO SAVEPOINT MANUTENCAO_SIMULACAO"));
+}
+
+bool Connection::Withholds(const QString& statement) const {
+    if (!simulation_)
+        return false;
+    switch (KindOf(statement)) {
+    case StatementKind::EndsTransaction:
+        return true;
+    case StatementKind::CommitsImplicitly:
+        return oracleRule_;
+    default:
+        return false;
+    }
 }
 
 QSqlDatabase Connection::Database() {

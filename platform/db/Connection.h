@@ -7,9 +7,22 @@
 
 namespace platform::db {
 
+// Told what a dry run does in place of changing the database for good.
+class SimulationObserver {
+public:
+    virtual ~SimulationObserver() = default;
+    // A statement that changes rows ran, inside the transaction that will be rolled back.
+    virtual void RowsChanged(const QString& statement, qint64 rows) = 0;
+    // A statement that was not sent, or whose failure was undone; why, when it failed.
+    virtual void Withheld(const QString& statement, const QString& reason) = 0;
+    // A statement the database refused; the run then fails as any run would.
+    virtual void Failed(const QString& statement, const QString& error) = 0;
+};
+
 // The one connection of a data module. Its parameters are "Name=Value" entries: DriverID=Ora opens
 // Oracle through Qt's OCI driver; DriverID=PG opens PostgreSQL (tests and the sample installation).
-// It opens on the first statement, stays open, and commits every statement as it runs.
+// It opens on the first statement, stays open, and commits every statement as it runs, but for
+// a transaction opened with Begin.
 class Connection {
 public:
     explicit Connection(QString objectName);
@@ -30,6 +43,26 @@ public:
     // Where every statement of this connection is recorded; none when nullptr.
     void SetJournal(JournalSink* journal) { journal_ = journal; }
     JournalSink* Journal() const { return journal_; }
+
+    // One transaction over the statements that follow, until Rollback undoes them.
+    void Begin();
+    void Rollback();
+
+    // A dry run: from here to EndSimulation every statement runs in one transaction, which
+    // EndSimulation rolls back. A statement that no rollback would undo is withheld (never
+    // sent) and told to the observer: one that would end the transaction, and, on Oracle or
+    // when asOracle asks for Oracle's rule elsewhere, one that Oracle commits implicitly.
+    void BeginSimulation(SimulationObserver& observer, bool asOracle);
+    void EndSimulation();
+    SimulationObserver* Simulation() const { return simulation_; }
+    bool Withholds(const QString& statement) const;
+    // Once a statement has been withheld, what follows may meet a structure a real run would
+    // have changed.
+    bool WithheldAny() const { return withheldAny_; }
+    void NoteWithheld() { withheldAny_ = true; }
+    // A mark inside the transaction, and the undoing of what came after it alone.
+    void Savepoint();
+    void RollbackToSavepoint();
 
     // For the queries of this connection: the open database.
     QSqlDatabase Database();
@@ -52,6 +85,9 @@ private:
     QStringList params_;
     JournalSink* journal_ = nullptr;
     bool emulatesOracle_ = false;
+    SimulationObserver* simulation_ = nullptr;
+    bool oracleRule_ = false;
+    bool withheldAny_ = false;
 };
 
 // "Name=Value;Name=Value" as read from the environment, split into entries.

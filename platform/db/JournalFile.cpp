@@ -75,6 +75,15 @@ void JournalFile::finished(const StatementRecord& record) {
           u'\n');
 }
 
+void JournalFile::withheld(const StatementRecord& record) {
+    endOpenLine();
+    write(QStringList{timeField(record.time), QStringLiteral("NAO_SIMULADO"),
+                      positionField(record.step, 2), positionField(record.pass, 1),
+                      Escape(record.query), Escape(record.statement)}
+              .join(u'\t') +
+          u'\n');
+}
+
 // A statement whose end never came (it raised past its query) keeps its line without an outcome.
 void JournalFile::endOpenLine() {
     if (!lineOpen_)

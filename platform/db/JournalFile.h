@@ -15,6 +15,7 @@ namespace platform::db {
 // statement sent, and nothing is kept in memory.
 //   <time> SQL <step> <pass> <query> <statement> <rows> <milliseconds> <error>
 //   <time> <kind> <fields...>
+//   <time> NAO_SIMULADO <step> <pass> <query> <statement>   (withheld by a dry run)
 // Step, pass and rows read "-" when there are none.
 class JournalFile : public JournalSink {
 public:
@@ -36,6 +37,7 @@ public:
 protected:
     void sent(const StatementRecord& record) override;
     void finished(const StatementRecord& record) override;
+    void withheld(const StatementRecord& record) override;
 
 private:
     JournalFile() = default;

@@ -2,6 +2,7 @@
 
 #include "platform/db/Busy.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/StatementKind.h"
 
 namespace platform::db {
 
@@ -104,13 +105,39 @@ QSqlQuery& Query::run() {
     return *cursor_;
 }
 
+// A dry run tells which statement failed.
+QSqlQuery& Query::runTelling() {
+    try {
+        return run();
+    } catch (const DatabaseError& error) {
+        if (SimulationObserver* simulation = connection_.Simulation())
+            simulation->Failed(sql_.Text(), error.message());
+        throw;
+    }
+}
+
 void Query::finished(qint64 rows, const QString& error) {
     if (JournalSink* journal = connection_.Journal())
         journal->Finished(rows, clock_.elapsed(), error);
 }
 
+// A dry run tells what it withholds instead of sending it.
+bool Query::withholds() {
+    const QString statement = sql_.Text();
+    if (!connection_.Withholds(statement))
+        return false;
+    Close();
+    if (JournalSink* journal = connection_.Journal())
+        journal->Withheld(objectName_, statement);
+    connection_.NoteWithheld();
+    connection_.Simulation()->Withheld(statement, {});
+    return true;
+}
+
 void Query::Open() {
-    QSqlQuery& cursor = run();
+    if (withholds())
+        throw DatabaseError(QStringLiteral("The statement of %1 returns no rows").arg(objectName_));
+    QSqlQuery& cursor = runTelling();
     if (!cursor.isSelect()) {
         Close();
         const DatabaseError error(
@@ -138,8 +165,33 @@ void Query::Open() {
 }
 
 void Query::ExecSQL() {
-    finished(run().numRowsAffected());
+    if (withholds())
+        return;
+    SimulationObserver* const simulation = connection_.Simulation();
+    const QString statement = sql_.Text();
+    const bool changesRows = simulation && KindOf(statement) == StatementKind::ChangesRows;
+    // Once a statement was withheld, a change may fail only because the structure it would have
+    // made is missing: its failure is undone alone and told, and the dry run goes on.
+    const bool guarded = changesRows && connection_.WithheldAny();
+    if (guarded)
+        connection_.Savepoint();
+    qint64 rows = -1;
+    try {
+        rows = run().numRowsAffected();
+    } catch (const DatabaseError& error) {
+        if (!guarded) {
+            if (simulation)
+                simulation->Failed(statement, error.message());
+            throw;
+        }
+        connection_.RollbackToSavepoint();
+        simulation->Withheld(statement, error.message());
+        return;
+    }
+    finished(rows);
     Close();
+    if (changesRows)
+        simulation->RowsChanged(statement, rows);
 }
 
 void Query::Close() {

@@ -70,7 +70,9 @@ public:
     Field FieldByName(const QString& name) const;
 
 private:
+    bool withholds();
     QSqlQuery& run();
+    QSqlQuery& runTelling();
     void finished(qint64 rows, const QString& error = {});
     void fetchRow();
 

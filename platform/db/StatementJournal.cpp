@@ -14,6 +14,10 @@ void JournalSink::Finished(qint64 rows, qint64 milliseconds, const QString& erro
     finished(current_);
 }
 
+void JournalSink::Withheld(const QString& query, const QString& statement) {
+    withheld({QDateTime::currentDateTime(), step_, pass_, query, statement, -1, 0, {}});
+}
+
 QVector<JournalEntry> StatementJournal::entries() const {
     QVector<JournalEntry> result;
     for (const auto& record : records_)

@@ -43,6 +43,8 @@ public:
     // Called by the queries: Sent before the statement goes out, Finished once it has ended.
     void Sent(const QString& query, const QString& statement);
     void Finished(qint64 rows, qint64 milliseconds, const QString& error = {});
+    // A statement a dry run did not send, because no rollback would undo it.
+    void Withheld(const QString& query, const QString& statement);
 
     // A line about the run itself: its kind, then its fields.
     virtual void Note(const QString& kind, const QStringList& fields) = 0;
@@ -50,6 +52,7 @@ public:
 protected:
     virtual void sent(const StatementRecord& record) = 0;
     virtual void finished(const StatementRecord& record) = 0;
+    virtual void withheld(const StatementRecord& record) = 0;
 
 private:
     StatementRecord current_;
@@ -69,9 +72,11 @@ public:
     QVector<JournalEntry> entries() const;
     QStringList statements() const;
     const QVector<NoteLine>& notes() const { return notes_; }
+    const QVector<StatementRecord>& withheld() const { return withheld_; }
     void clear() {
         records_.clear();
         notes_.clear();
+        withheld_.clear();
     }
 
     void Note(const QString& kind, const QStringList& fields) override {
@@ -81,9 +86,11 @@ public:
 protected:
     void sent(const StatementRecord&) override {}
     void finished(const StatementRecord& record) override { records_.append(record); }
+    void withheld(const StatementRecord& record) override { withheld_.append(record); }
 
 private:
     QVector<StatementRecord> records_;
+    QVector<StatementRecord> withheld_;
     QVector<NoteLine> notes_;
 };
 

@@ -11,10 +11,13 @@
 #include <QWindow>
 
 #ifdef Q_OS_WIN
+#include <io.h>
 #include <windows.h>
 #else
 #include <sys/statvfs.h>
+#include <unistd.h>
 #endif
+#include <cstdio>
 
 #ifndef MANUTENCAO_DRIVE_ROOT
 #define MANUTENCAO_DRIVE_ROOT "/mnt"
@@ -179,6 +182,14 @@ bool BlockInput(bool block) {
 
 bool InputBlocked() {
     return swallower != nullptr;
+}
+
+bool StandardOutputIsTerminal() {
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stdout)) != 0;
+#else
+    return isatty(fileno(stdout)) != 0;
+#endif
 }
 
 } // namespace platform::os

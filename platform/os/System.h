@@ -37,4 +37,7 @@ std::optional<std::uint32_t> VolumeSerialNumber(const QString& root);
 bool BlockInput(bool block);
 bool InputBlocked();
 
+// Standard output is a terminal (a console on Windows), not a file or a pipe.
+bool StandardOutputIsTerminal();
+
 } // namespace platform::os

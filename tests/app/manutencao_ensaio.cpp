@@ -1,6 +1,10 @@
 // The program with the plans of the end-to-end tests, chosen by MANUTENCAO_ENSAIO:
 //   estrutura  step 05 creates ENSAIO (COD, NME) with its key in pass 1
 //   falha      step 05 creates ENSAIO with a type the database does not know, in pass 50
+//   dados      the shipped step 09, the stock and weight corrections
+//   arquivos   files deleted (14) and renamed (15) below C:\Vindara\Temp\, the column report (21),
+//              the romaneio report (22), and the new version 16 with the backup scripts
+//   usuarios   as estrutura, with the stored option "Testa usuários logados" ticked
 #include "app/Programa.h"
 
 #include <QString>
@@ -9,7 +13,21 @@ namespace {
 
 Plano_Atualizacao Plano_Ensaio(const QString& nome) {
     Plano_Atualizacao plano;
+    if (nome == QLatin1String("dados")) {
+        plano.Liga(9);
+        return plano;
+    }
+    if (nome == QLatin1String("arquivos")) {
+        plano.Liga(14).Liga(15).Liga(21).Liga(22);
+        plano.etapa_14.No_Passo(1, QStringLiteral("C:\\Vindara\\Temp\\*.tmp"));
+        plano.etapa_15.No_Passo(1, {"C:\\Vindara\\Temp\\", "_old", "_", ".txt"});
+        plano.etapa_21 = QStringLiteral("PSO_");
+        plano.valida_atualiza_versao = true;
+        plano.versao_futura = 16;
+        return plano;
+    }
     plano.Liga(5);
+    plano.testa_usuarios_logados = nome == QLatin1String("usuarios");
     if (nome == QLatin1String("falha"))
         plano.etapa_05.No_Passo(50, {"ENSAIO", "COD TIPO_QUE_NAO_EXISTE", "COD"});
     else

@@ -65,3 +65,53 @@ TEST_F(TerminalView, NewVersionThatCannotBeRecordedIsAFailedRun) {
     EXPECT_TRUE(erros_texto.startsWith("Driver QOCI for DriverID=Ora is not available"))
         << erros_texto.toStdString();
 }
+
+TEST(TerminalViewLines, OnePassIsSingularAndAStepWithoutTotalGaugeIsClosedByTheFinalMessage) {
+    QString saida_texto;
+    QString erros_texto;
+    QTextStream saida{&saida_texto};
+    QTextStream erros{&erros_texto};
+    Tela_Texto tela{saida, erros};
+    tela.ShowStep(QStringLiteral("20 - INCLUI TELA"));
+    tela.Partial().SetMaxValue(1);
+    tela.Partial().SetProgress(1);
+    tela.Total().AddProgress(1);
+    // Step 22 moves no total gauge: its line comes before the run's message.
+    tela.ShowStep(QStringLiteral("22 - DIFERENCA ESTOQUE ROMANEIO"));
+    tela.Partial().SetMaxValue(3);
+    tela.Partial().SetProgress(3);
+    tela.ShowMessage(261, {});
+    EXPECT_EQ(saida_texto, QStringLiteral("20 - INCLUI TELA: 1 passo\n"
+                                          "22 - DIFERENCA ESTOQUE ROMANEIO: 3 passos\n"));
+    EXPECT_EQ(erros_texto, QStringLiteral("Operação realizada com sucesso!\n"));
+}
+
+TEST(TerminalViewLines, OnATerminalTheProgressLineIsRewrittenInPlaceAndCleared) {
+    for (const bool interativo : {false, true}) {
+        SCOPED_TRACE(interativo ? "terminal" : "file");
+        QString saida_texto;
+        QString erros_texto;
+        QTextStream saida{&saida_texto};
+        QTextStream erros{&erros_texto};
+        Tela_Texto tela{saida, erros, interativo};
+        tela.ShowStep(QStringLiteral("09 - PREENCHE CAMPO"));
+        tela.Partial().SetMaxValue(100);
+        for (int passo = 1; passo <= 100; ++passo) {
+            tela.Partial().AddProgress(1);
+            tela.ProcessMessages();
+        }
+        tela.Total().AddProgress(1);
+        const QString linha_final = QStringLiteral("09 - PREENCHE CAMPO: 100 passos\n");
+        if (!interativo) {
+            EXPECT_EQ(saida_texto, linha_final);
+            continue;
+        }
+        // The first pass shows at once; later ones no more than a few times a second.
+        const QString primeira = QStringLiteral("\r09 - PREENCHE CAMPO: 1 de 100");
+        EXPECT_TRUE(saida_texto.startsWith(primeira)) << saida_texto.toStdString();
+        EXPECT_LE(saida_texto.count(u'\r'), 10);
+        EXPECT_TRUE(
+            saida_texto.endsWith(u'\r' + QString(primeira.size() - 1, u' ') + u'\r' + linha_final))
+            << saida_texto.toStdString();
+    }
+}

@@ -94,6 +94,8 @@ protected:
                         pasta.filePath(QStringLiteral("drives")));
         ambiente.insert(QStringLiteral("TMPDIR"), pasta.filePath(QStringLiteral("tmp")));
         ambiente.insert(QStringLiteral("MANUTENCAO_ENSAIO"), plano);
+        for (const QString& nome : ambiente_extra.keys())
+            ambiente.insert(nome, ambiente_extra.value(nome));
         processo->setProcessEnvironment(ambiente);
         processo->start(programa, argumentos);
         EXPECT_TRUE(processo->waitForStarted()) << programa.toStdString();
@@ -109,8 +111,40 @@ protected:
                 QString::fromUtf8(processo.readAllStandardError())};
     }
 
-    Resultado Executa(const QString& plano = QStringLiteral("estrutura")) {
-        return Termina(*Inicia(Programa_Ensaio, {QStringLiteral("--executar")}, plano));
+    Resultado Executa(const QString& plano = QStringLiteral("estrutura"),
+                      const QStringList& opcoes = {}) {
+        return Termina(
+            *Inicia(Programa_Ensaio, QStringList{QStringLiteral("--executar")} + opcoes, plano));
+    }
+    Resultado Simula(const QString& plano = QStringLiteral("estrutura"),
+                     const QStringList& opcoes = {}) {
+        return Termina(
+            *Inicia(Programa_Ensaio, QStringList{QStringLiteral("--simular")} + opcoes, plano));
+    }
+
+    // Everything the schema holds, structure and rows, as text to compare.
+    QString Retrato() const {
+        const QString esquema = db.schema.name();
+        QString retrato = db.schema.scalar(
+            "select string_agg(table_name || '.' || column_name || ' ' || data_type || ' ' || "
+            "is_nullable, ', ' order by table_name, ordinal_position) from "
+            "information_schema.columns where table_schema = '" +
+            esquema + "'");
+        retrato += db.schema.scalar("select string_agg(conname, ', ' order by conname) from "
+                                    "pg_constraint where connamespace = '\"" +
+                                    esquema + "\"'::regnamespace");
+        const QStringList tabelas =
+            db.schema
+                .scalar("select string_agg(table_name, ' ' order by table_name) from "
+                        "information_schema.tables where table_schema = '" +
+                        esquema + "'")
+                .split(u' ', Qt::SkipEmptyParts);
+        for (const QString& tabela : tabelas)
+            retrato += u'\n' + tabela + u':' +
+                       db.schema.scalar("select coalesce(string_agg(t::text, '|' order by "
+                                        "t::text), '') from \"" +
+                                        esquema + "\"." + tabela + " t");
+        return retrato;
     }
 
     QStringList Diarios() const {
@@ -151,6 +185,7 @@ protected:
             .arg(db.schema.name());
     }
 
+    QProcessEnvironment ambiente_extra;
     QTemporaryDir pasta;
     ErpDatabase db;
     QStringList conexao = db.schema.params() << QStringLiteral("Password=segredo");
@@ -158,20 +193,40 @@ protected:
 
 } // namespace
 
-TEST_F(Terminal, OptionsOtherThanExecutarAndHelpGetTheUsageAndExit2) {
+TEST_F(Terminal, OptionsNotUnderstoodAreNamedBeforeTheUsageAndExit2) {
     struct Caso {
         QStringList argumentos;
-        int codigo;
-        bool na_saida;
+        QString primeira_linha; // empty for the help
     };
-    for (const Caso& caso :
-         {Caso{{"--help"}, 0, true}, Caso{{"--ajuda"}, 2, false}, Caso{{"-executar"}, 2, false},
-          Caso{{"--executar", "--help"}, 2, false}, Caso{{"executar"}, 2, false}}) {
+    for (const Caso& caso : {
+             Caso{{"--help"}, {}},
+             Caso{{"--ajuda"}, "manutencao: opção desconhecida: --ajuda"},
+             Caso{{"-executar"}, "manutencao: opção desconhecida: -executar"},
+             Caso{{"executar"}, "manutencao: opção desconhecida: executar"},
+             Caso{{"--executar", "--help"}, "manutencao: opção fora de lugar: --help"},
+             Caso{{"--executar", "--simular"}, "manutencao: opção fora de lugar: --simular"},
+             Caso{{"--desconectar-usuarios"},
+                  "manutencao: --desconectar-usuarios só vale com --executar ou --simular"},
+         }) {
         SCOPED_TRACE(caso.argumentos.join(u' ').toStdString());
         const Resultado r = Termina(*Inicia(Programa, caso.argumentos));
-        EXPECT_EQ(r.codigo, caso.codigo);
-        EXPECT_TRUE((caso.na_saida ? r.saida : r.erros).startsWith("Uso: manutencao"));
-        EXPECT_TRUE((caso.na_saida ? r.erros : r.saida).isEmpty());
+        const bool ajuda = caso.primeira_linha.isEmpty();
+        EXPECT_EQ(r.codigo, ajuda ? 0 : 2);
+        const QStringList linhas = (ajuda ? r.saida : r.erros).split(u'\n');
+        EXPECT_TRUE((ajuda ? r.erros : r.saida).isEmpty());
+        if (ajuda) {
+            EXPECT_TRUE(linhas.value(0).startsWith("Uso: manutencao"));
+            // Every setting the program reads from the environment is told.
+            for (const char* variavel :
+                 {"MANUTENCAO_CONEXAO", "MANUTENCAO_DRIVES", "MANUTENCAO_SERVIDOR ",
+                  "MANUTENCAO_SERVIDOR_TEMPO", "MANUTENCAO_SERVIDOR_BACKUP",
+                  "MANUTENCAO_CLIENTE_ERP", "MANUTENCAO_TESTA_USUARIOS_LOGADOS",
+                  "MANUTENCAO_SIMULAR_COMO_ORACLE", "TMPDIR"})
+                EXPECT_TRUE(r.saida.contains(QLatin1String(variavel))) << variavel;
+        } else {
+            EXPECT_EQ(linhas.value(0), caso.primeira_linha);
+            EXPECT_TRUE(linhas.value(1).startsWith("Uso: manutencao"));
+        }
     }
     EXPECT_TRUE(Diarios().isEmpty()); // nothing ran
 }
@@ -239,7 +294,8 @@ TEST_F(Terminal, RunPrintsEachStepAndJournalsEveryStatementInOrder) {
 TEST_F(Terminal, FailedStepExits1WithMessage265OnStandardErrorAndJournalsTheError) {
     const Resultado r = Executa(QStringLiteral("falha"));
     EXPECT_EQ(r.codigo, 1);
-    EXPECT_TRUE(r.saida.endsWith("05 - CRIA TABELA: 50 passos\n")) << r.saida.toStdString();
+    EXPECT_TRUE(r.saida.endsWith("05 - CRIA TABELA: falhou no passo 50\n"))
+        << r.saida.toStdString();
     const auto falha = Sql(Ultimo_Diario()).last();
     EXPECT_EQ(falha.mid(1, 4), (QStringList{"05", "50", "fdqry_Funcao",
                                             "create table ENSAIO (COD TIPO_QUE_NAO_EXISTE)"}));
@@ -334,4 +390,279 @@ TEST_F(Terminal, MissingJournalFolderFallsBackToTheTemporaryFolderSaidOnce) {
     const auto diario = Le_Diario(pasta.filePath("tmp/" + reserva[0]));
     EXPECT_EQ(diario.first().value(0), "AVISO");
     EXPECT_EQ(diario.last().mid(0, 2), (QStringList{"FIM", "sucesso"}));
+}
+
+namespace {
+
+// Rows that step 09 corrects: a product in kilos with a unit weight, a label without a quantity,
+// two romaneios with weight but no stock, and a write-off weighed unlike its product.
+const QString Dados_Corrigiveis = QStringLiteral(
+    "insert into PDT (FIL_COD, COD, NME, TPO_COD, UND_SGL, PSO_COD, PSO_LIQ) values (1, 101, "
+    "'Gala granel', 2, 'kg', 3, 1);"
+    "insert into PDT (FIL_COD, COD, NME, TPO_COD, UND_SGL, PSO_COD, PSO_LIQ, PSO_AGR) values "
+    "(1, 102, 'Fuji cx 18 kg', 7, 'cx', 1, 18, 1.2);"
+    "insert into ETQ (FIL_COD, NUM, ROM_NUM, QDE, PSO) values (1, 700002, 5002, null, 12);"
+    "insert into ROM (FIL_COD, NUM, QDE, PSO_LIQ, PSO_BRU, ENT_QDE, ENT_PSO_LIQ, ENT_PSO_BRU) "
+    "values (1, 5003, 0, 35.5, 38, 50, 500, 540);"
+    "insert into ROM (FIL_COD, NUM, QDE, PSO_LIQ, PSO_BRU, ENT_QDE, ENT_PSO_LIQ, ENT_PSO_BRU) "
+    "values (1, 5004, 0, 1, 1, 20, 200, 216);"
+    "insert into PDT_PED_ITE_BXA (FIL_COD, PED_NUM, SEQ, PDT_COD, NUM, QDE, PSO_LIQ, PSO_BRU) "
+    "values (1, 900, 1, 102, 5002, 24, 430, 460)");
+
+// Rows by statement, as the journal tells them for the run's steps.
+QStringList Linhas_Por_Instrucao(const QVector<QStringList>& diario) {
+    QStringList linhas;
+    for (const auto& linha : Sql(diario))
+        if (linha.value(1) != QLatin1String("-"))
+            linhas.append(linha.value(5) + u' ' + linha.value(4));
+    return linhas;
+}
+
+} // namespace
+
+TEST_F(Terminal, DryRunPrintsTheRowsEachStatementWouldChangeAndLeavesTheSchemaAsItWas) {
+    db.load(Dados_Corrigiveis);
+    const QString antes = Retrato();
+    const Resultado r = Simula(QStringLiteral("dados"));
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_EQ(r.erros, QString());
+    EXPECT_EQ(Retrato(), antes);
+
+    const QStringList saida = r.saida.split(u'\n');
+    EXPECT_EQ(saida.mid(0, 4), (QStringList{"Empresa: POMAR_COXILHA_FRIA", "Versão atual: 15",
+                                            "Versão futura: 0", "Simulação: nada será gravado."}));
+    // Without a report step there is no report folder.
+    EXPECT_TRUE(QDir(pasta.filePath("tmp")).entryList({"manutencao_simulacao_*"}).isEmpty());
+    EXPECT_EQ(saida.mid(4, 8),
+              (QStringList{
+                  "09 - PREENCHE CAMPO",
+                  "  1 linha: update PDT set PSO_COD=null, PSO_LIQ=null where TPO_COD < 6 and "
+                  "UND_SGL = 'kg' and PSO_LIQ is not...",
+                  "  1 linha: update ETQ set QDE=0, PSO=0 where QDE is null",
+                  "  2 linhas: update ROM set PSO_LIQ=0, PSO_BRU=0 where QDE = 0 and (PSO_LIQ <> 0 "
+                  "or PSO_BRU <> 0)",
+                  "  1 linha: UPDATE ( SELECT bxa.PSO_LIQ AS old_PSO_LIQ, bxa.PSO_BRU AS "
+                  "old_PSO_BRU, bxa.QDE, pdt.PSO_LIQ AS P...",
+                  "09 - PREENCHE CAMPO: 100 passos",
+                  "Operação realizada com sucesso!",
+                  "Linhas que a atualização alteraria:",
+              }));
+    EXPECT_EQ(saida.mid(12),
+              (QStringList{"09 - PREENCHE CAMPO", "  PDT                 1 linha",
+                           "  ETQ                 1 linha", "  ROM                 2 linhas",
+                           "  PDT_PED_ITE_BXA     1 linha", "Simulação: nada foi gravado.", ""}));
+
+    const auto simulado = Ultimo_Diario();
+    EXPECT_EQ(Nota(simulado, "INICIO", "modo").value(2), "simulação");
+    EXPECT_EQ(simulado.at(simulado.size() - 2),
+              (QStringList{"ROLLBACK", "simulação: nada foi gravado"}));
+    EXPECT_EQ(simulado.last().mid(0, 2), (QStringList{"FIM", "sucesso"}));
+
+    // The real run afterwards changes what the dry run said it would.
+    EXPECT_EQ(Executa(QStringLiteral("dados")).codigo, 0);
+    EXPECT_NE(Retrato(), antes);
+    const auto real = Ultimo_Diario();
+    EXPECT_EQ(Nota(real, "INICIO", "modo").value(2), "terminal");
+    EXPECT_EQ(Linhas_Por_Instrucao(real), Linhas_Por_Instrucao(simulado));
+}
+
+TEST_F(Terminal, DryRunWithOraclesRuleListsTheStructureStatementsAndSendsNone) {
+    ambiente_extra.insert("MANUTENCAO_SIMULAR_COMO_ORACLE", "1");
+    const QString antes = Retrato();
+    const Resultado r = Simula();
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_EQ(Retrato(), antes);
+    EXPECT_TRUE(r.saida.contains(
+        "05 - CRIA TABELA\n"
+        "  não simulado: create table ENSAIO (COD NUMBER(6) not null, NME VARCHAR2(40))\n"
+        "  não simulado: alter table ENSAIO add constraint ENSAIO_PK primary key (COD)\n"
+        "05 - CRIA TABELA: 100 passos\n"))
+        << r.saida.toStdString();
+    EXPECT_TRUE(r.saida.endsWith("05 - CRIA TABELA\n  2 instruções não simuladas\n"
+                                 "Simulação: nada foi gravado.\n"));
+
+    const auto diario = Ultimo_Diario();
+    EXPECT_EQ(Nota(diario, "INICIO", "modo").value(2), "simulação, com a regra do Oracle");
+    // The dictionary check still runs; the structure statements are journaled, never sent.
+    QStringList enviadas;
+    for (const auto& linha : Sql(diario))
+        if (linha.value(1) == "05")
+            enviadas.append(linha.value(4));
+    EXPECT_EQ(enviadas,
+              QStringList{"select TABLE_NAME from USER_TABLES where TABLE_NAME = 'ENSAIO'"});
+    QStringList nao_simuladas;
+    for (const auto& linha : diario)
+        if (linha.value(0) == "NAO_SIMULADO")
+            nao_simuladas.append(linha.mid(1).join(u'|'));
+    EXPECT_EQ(nao_simuladas,
+              (QStringList{"05|1|fdqry_Funcao|create table ENSAIO (COD NUMBER(6) not null, NME "
+                           "VARCHAR2(40))",
+                           "05|1|fdqry_Funcao|alter table ENSAIO add constraint ENSAIO_PK  "
+                           "primary key (COD)"}));
+
+    // Without the rule, PostgreSQL runs the structure statements and rolls them back.
+    ambiente_extra.clear();
+    EXPECT_EQ(Simula().codigo, 0);
+    EXPECT_EQ(Retrato(), antes);
+    EXPECT_TRUE(Sql(Ultimo_Diario()).at(7).value(4).startsWith("create table ENSAIO"));
+}
+
+TEST_F(Terminal, FailedDryRunShowsTheStatementAndTheMessageAndLeavesNothing) {
+    const QString antes = Retrato();
+    const Resultado r = Simula(QStringLiteral("falha"));
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(Retrato(), antes);
+    const QString mensagem = Sql(Ultimo_Diario()).last().value(7);
+    EXPECT_TRUE(mensagem.contains("tipo_que_nao_existe")) << mensagem.toStdString();
+    EXPECT_EQ(r.erros,
+              "Instrução que falhou: create table ENSAIO (COD TIPO_QUE_NAO_EXISTE)\n"
+              "Não foi possível realizar esta operação!\n\n05 - CRIA TABELA\n\ni = 50\n\n" +
+                  mensagem +
+                  "\n\nSimulação desfeita: nada foi gravado\n"
+                  "Não é preciso restaurar a base de dados\n");
+    EXPECT_TRUE(r.saida.contains("05 - CRIA TABELA: falhou no passo 50\n"))
+        << r.saida.toStdString();
+    EXPECT_TRUE(r.saida.endsWith("Simulação: nada foi gravado.\n"));
+    EXPECT_EQ(Ultimo_Diario().last().mid(0, 2), (QStringList{"FIM", "falha"}));
+}
+
+TEST_F(Terminal, DryRunTouchesNoFileAndWritesItsReportsOnlyToItsTemporaryFolder) {
+    db.load(Dados_Corrigiveis + QStringLiteral(";update ROM set ENT_DTA = '01/03/2026'"));
+    const QString temporarios = pasta.filePath("drives/c/Vindara/Temp");
+    ASSERT_TRUE(QDir().mkpath(temporarios));
+    for (const char* nome : {"a.tmp", "rel_old.dat"}) {
+        QFile arquivo(temporarios + u'/' + QLatin1String(nome));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    }
+    const QString cfg_antes = db.schema.scalar("select VER_DAD from CFG");
+    const Resultado r = Simula(QStringLiteral("arquivos"));
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_EQ(QDir(temporarios).entryList(QDir::Files), (QStringList{"a.tmp", "rel_old.dat"}));
+    EXPECT_TRUE(r.saida.contains("14 - EXCLUI ARQUIVO\n  excluiria C:\\Vindara\\Temp\\a.tmp\n"))
+        << r.saida.toStdString();
+    EXPECT_TRUE(r.saida.contains("15 - RENOMEIA ARQUIVO\n  renomearia "
+                                 "C:\\Vindara\\Temp\\rel_old.dat para rel_.txt\n"));
+    EXPECT_TRUE(r.saida.contains("  a versão de dados 16 seria gravada\n"));
+    EXPECT_EQ(db.schema.scalar("select VER_DAD from CFG"), cfg_antes);
+    // The data folder keeps the journal alone: no backup script was written.
+    EXPECT_EQ(QDir(Pasta_Diario()).entryList(QDir::Files).size(), 1);
+    EXPECT_FALSE(QDir(pasta.filePath("drives/c/OneDrive")).exists());
+
+    const QString linha = r.saida.split(u'\n').value(3);
+    ASSERT_TRUE(linha.startsWith("Simulação: nada será gravado; relatórios em "));
+    const QString relatorios = linha.section(QStringLiteral(" em "), 1);
+    ASSERT_TRUE(relatorios.startsWith(pasta.filePath("tmp/manutencao_simulacao_")));
+    EXPECT_EQ(QDir(relatorios).entryList(QDir::Files),
+              (QStringList{"PSO_.txt", "Romaneio - POMAR_COXILHA_FRIA.txt"}));
+    QFile colunas(relatorios + "PSO_.txt");
+    ASSERT_TRUE(colunas.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(colunas.readAll().contains("ROM......................PSO_LIQ"));
+}
+
+TEST_F(Terminal, FailedStepNamesItsPassAndOnePassIsSingular) {
+    // The column report's folder is missing: step 21 fails in its first pass.
+    const Resultado r = Executa(QStringLiteral("arquivos"));
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_TRUE(r.saida.endsWith("14 - EXCLUI ARQUIVO: 100 passos\n"
+                                 "15 - RENOMEIA ARQUIVO: 100 passos\n"
+                                 "21 - ONDE USA CAMPO: falhou no passo 1\n"))
+        << r.saida.toStdString();
+}
+
+TEST_F(Terminal, LoggedUsersRefuseTheRunUnlessDisconnectedAndADryRunDisconnectsNobody) {
+    QProcess cliente;
+    cliente.start(QStringLiteral("sleep"), {QStringLiteral("300")});
+    ASSERT_TRUE(cliente.waitForStarted());
+    ambiente_extra.insert("MANUTENCAO_CLIENTE_ERP", "sleep");
+    db.load(QStringLiteral("insert into USU_LOG (PID, USU, CPU, TRS, LGN) values (%1, 'EXPEDICAO', "
+                           "'BALANCA01', 1, null);insert into USU_LOG (PID, USU, CPU, TRS, LGN) "
+                           "values (0, 'ADMIN', 'ESCRITORIO', 2, null)")
+                .arg(cliente.processId()));
+    const QString lista =
+        QStringLiteral("Usuários logados:\n"
+                       "  PID      USUÁRIO          COMPUTADOR               TRS  "
+                       "LOGON\n"
+                       "  0        ADMIN            ESCRITORIO               2\n"
+                       "  %1 EXPEDICAO        BALANCA01                1\n")
+            .arg(QString::number(cliente.processId()), -8);
+
+    Resultado r = Executa(QStringLiteral("usuarios"));
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_EQ(r.saida, lista);
+    EXPECT_EQ(r.erros, "Há usuários conectados ao sistema: a atualização não foi executada.\n"
+                       "Desconecte-os, ou execute com --desconectar-usuarios para que este "
+                       "programa os desconecte.\n");
+    EXPECT_EQ(Ultimo_Diario().last().mid(0, 2), (QStringList{"FIM", "recusada"}));
+
+    r = Simula(QStringLiteral("usuarios"), {"--desconectar-usuarios"});
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_TRUE(r.saida.startsWith(lista + "Simulação: ninguém foi desconectado.\n"));
+    EXPECT_EQ(db.schema.scalar("select count(*) from USU_LOG"), "2");
+    EXPECT_EQ(cliente.state(), QProcess::Running);
+
+    r = Executa(QStringLiteral("usuarios"), {"--desconectar-usuarios"});
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_TRUE(r.saida.startsWith(
+        lista + "Desconectado: ADMIN em ESCRITORIO (PID 0)\n" +
+        QStringLiteral("Desconectado: EXPEDICAO em BALANCA01 (PID %1)\n").arg(cliente.processId())))
+        << r.saida.toStdString();
+    EXPECT_TRUE(
+        r.saida.endsWith("05 - CRIA TABELA: 100 passos\nOperação realizada com sucesso!\n"));
+    EXPECT_EQ(db.schema.scalar("select count(*) from USU_LOG"), "0");
+    EXPECT_TRUE(cliente.waitForFinished(10000)); // its process was ended
+}
+
+TEST_F(Terminal, FailureOfTheLoggedUsersCheckIsTheWindowsError) {
+    db.load(QStringLiteral("drop table USU_LOG"));
+    const Resultado r = Executa(QStringLiteral("usuarios"));
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_TRUE(r.erros.startsWith("Não foi possível realizar esta operação!\n\nDESCRIÇÃO DO ERRO:"
+                                   "\n\nTela de Usuários Logados:\n"))
+        << r.erros.toStdString();
+    EXPECT_TRUE(r.erros.contains("usu_log")) << r.erros.toStdString();
+}
+
+TEST_F(Terminal, KilledDryRunIsRolledBackByTheDatabase) {
+    db.load(Dados_Corrigiveis);
+    const QString antes = Retrato();
+    // The products and labels are corrected; the romaneios wait for another session.
+    db.schema.exec(QStringLiteral("begin;lock table ROM in exclusive mode"));
+    auto morta = Inicia(Programa_Ensaio, {"--simular"}, QStringLiteral("dados"));
+    ASSERT_TRUE(
+        Espera_Instrucao_Em_Curso("update ROM set QDE=0, PSO_LIQ=0, PSO_BRU=0 where QDE is null"));
+    EXPECT_EQ(Sql(Ultimo_Diario()).at(6).mid(4, 2),
+              (QStringList{"update PDT set PSO_COD=null, PSO_LIQ=null where TPO_COD < 6 and "
+                           "UND_SGL = 'kg' and PSO_LIQ is not null",
+                           "1"}));
+    morta->kill();
+    morta->waitForFinished();
+    Solta_Tabela();
+    const QDeadlineTimer prazo(20000);
+    while (db.schema.scalar(Chave_Trava()) != "0" && !prazo.hasExpired())
+        QThread::msleep(50);
+    EXPECT_EQ(Retrato(), antes);
+}
+
+TEST_F(Terminal, ADryRunAndARealRunNeverRunSideBySide) {
+    Segura_Tabela();
+    // The dry run holds the schema while it waits for the table; a real run is refused.
+    auto simulacao = Inicia(Programa_Ensaio, {"--simular"});
+    ASSERT_TRUE(Espera_Instrucao_Em_Curso("drop table ENSAIO purge"));
+    Resultado r = Executa();
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_TRUE(r.erros.startsWith("A base de dados já está sendo atualizada por outra execução"))
+        << r.erros.toStdString();
+    Solta_Tabela();
+    EXPECT_EQ(Termina(*simulacao).codigo, 0);
+
+    // And the other way round; the dry run left the table there.
+    db.schema.exec(QStringLiteral("begin;lock table ENSAIO in access share mode"));
+    auto real = Inicia(Programa_Ensaio, {"--executar"});
+    ASSERT_TRUE(Espera_Instrucao_Em_Curso("drop table ENSAIO purge"));
+    r = Simula();
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_TRUE(r.erros.startsWith("A base de dados já está sendo atualizada por outra execução"))
+        << r.erros.toStdString();
+    Solta_Tabela();
+    EXPECT_EQ(Termina(*real).codigo, 0);
 }

@@ -313,3 +313,93 @@ TEST_F(Database, EmulationIsAsStrictAsOracle) {
         columns.append(funcao.FieldByName(QStringLiteral("COLUMN_NAME")).AsString());
     EXPECT_EQ(columns, (QStringList{"COD", "NME"}));
 }
+
+namespace {
+
+// What a dry run told, in order.
+class RecordingSimulation : public platform::db::SimulationObserver {
+public:
+    void RowsChanged(const QString& statement, qint64 rows) override {
+        told.append(QStringLiteral("%1 rows: %2").arg(rows).arg(statement));
+    }
+    void Withheld(const QString& statement, const QString& reason) override {
+        told.append(QStringLiteral("withheld: ") + statement + (reason.isEmpty() ? "" : " | ") +
+                    reason.left(reason.indexOf(u'\n')));
+    }
+    void Failed(const QString& statement, const QString&) override {
+        told.append(QStringLiteral("failed: ") + statement);
+    }
+
+    QStringList told;
+};
+
+} // namespace
+
+TEST_F(Database, SimulationRollsEverythingBackAndWithholdsWhatOracleWouldCommit) {
+    const QString antes = schema.scalar(QStringLiteral(
+        "select string_agg(COD || '|' || NME || '|' || PSO, ';' order by COD) from PDT"));
+    for (const bool como_oracle : {false, true}) {
+        SCOPED_TRACE(como_oracle ? "Oracle's rule" : "PostgreSQL's");
+        RecordingSimulation simulacao;
+        journal.clear();
+        Query atualiza(connection, QStringLiteral("fdqry_Atualiza"));
+        connection.BeginSimulation(simulacao, como_oracle);
+        for (const char* statement :
+             {"update PDT set PSO = 0 where COD < 3", "create table NOVA (COD numeric(6))",
+              "commit", "delete from PDT where COD = 3", "insert into NOVA values (1)"}) {
+            set(atualiza, QString::fromLatin1(statement));
+            atualiza.ExecSQL();
+        }
+        // Seen from another session, nothing has changed while the transaction is open.
+        EXPECT_EQ(schema.scalar(QStringLiteral("select count(*) from PDT where PSO = 0")), "0");
+        connection.EndSimulation();
+
+        QStringList esperado{"2 rows: update PDT set PSO = 0 where COD < 3"};
+        esperado << (como_oracle ? "withheld: create table NOVA (COD numeric(6))" : "");
+        esperado << "withheld: commit"
+                 << "1 rows: delete from PDT where COD = 3";
+        // Without the table a real run would have made, the insert fails and only it is undone.
+        esperado << (como_oracle ? "withheld: insert into NOVA values (1) | ERROR:  relation "
+                                   "\"nova\" does not exist"
+                                 : "1 rows: insert into NOVA values (1)");
+        esperado.removeAll(QString());
+        EXPECT_EQ(simulacao.told, esperado);
+        EXPECT_EQ(journal.withheld().size(), como_oracle ? 2 : 1);
+        // Once something was withheld, each change runs behind a savepoint, and the insert that
+        // failed was undone alone.
+        if (como_oracle) {
+            EXPECT_EQ(
+                journal.statements(),
+                (QStringList{"update PDT set PSO = 0 where COD < 3",
+                             "SAVEPOINT MANUTENCAO_SIMULACAO", "delete from PDT where COD = 3",
+                             "SAVEPOINT MANUTENCAO_SIMULACAO", "insert into NOVA values (1)",
+                             "ROLLBACK TO SAVEPOINT MANUTENCAO_SIMULACAO"}));
+        }
+        EXPECT_EQ(journal.statements().contains("create table NOVA (COD numeric(6))"),
+                  !como_oracle);
+
+        EXPECT_EQ(schema.scalar(QStringLiteral("select string_agg(COD || '|' || NME || '|' || "
+                                               "PSO, ';' order by COD) from PDT")),
+                  antes);
+        EXPECT_EQ(schema.scalar(QStringLiteral("select count(*) from information_schema.tables "
+                                               "where table_name = 'nova' and table_schema = '") +
+                                schema.name() + u'\''),
+                  "0");
+        // The connection commits as before once the dry run is over.
+        EXPECT_EQ(connection.Simulation(), nullptr);
+    }
+}
+
+TEST_F(Database, FailedStatementInASimulationIsToldAndRaisedAndTheRollbackLeavesNothing) {
+    RecordingSimulation simulacao;
+    Query atualiza(connection, QStringLiteral("fdqry_Atualiza"));
+    connection.BeginSimulation(simulacao, true);
+    set(atualiza, QStringLiteral("update PDT set NME = 'Caqui' where COD = 2"));
+    atualiza.ExecSQL();
+    set(atualiza, QStringLiteral("insert into PDT (COD) values (1)"));
+    EXPECT_THROW(atualiza.ExecSQL(), DatabaseError);
+    connection.EndSimulation();
+    EXPECT_EQ(simulacao.told, (QStringList{"1 rows: update PDT set NME = 'Caqui' where COD = 2",
+                                           "failed: insert into PDT (COD) values (1)"}));
+    EXPECT_EQ(schema.scalar(QStringLiteral("select NME from PDT where COD = 2")), "Pera");
+}

@@ -1,0 +1,88 @@
+#include "platform/db/StatementKind.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace platform::db {
+
+namespace {
+
+// Comments and opening brackets before the first word do not change what a statement is.
+QString withoutLead(const QString& statement) {
+    static const QRegularExpression lead(
+        QStringLiteral(R"(^(?:\s+|--[^\n]*(?:\n|$)|/\*.*?\*/|\()*)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return statement.mid(lead.match(statement).capturedLength());
+}
+
+QString word(const QString& text, qsizetype& from) {
+    static const QRegularExpression next(QStringLiteral(R"(\s*([A-Za-z_][A-Za-z_0-9$#.]*))"));
+    const auto match = next.match(text, from, QRegularExpression::NormalMatch,
+                                  QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!match.hasMatch())
+        return {};
+    from = match.capturedEnd();
+    return match.captured(1).toUpper();
+}
+
+} // namespace
+
+StatementKind KindOf(const QString& statement) {
+    const QString text = withoutLead(statement);
+    qsizetype at = 0;
+    const QString first = word(text, at);
+    if (first == QLatin1String("SELECT") || first == QLatin1String("WITH"))
+        return StatementKind::Read;
+    if (first == QLatin1String("INSERT") || first == QLatin1String("UPDATE") ||
+        first == QLatin1String("DELETE") || first == QLatin1String("MERGE"))
+        return StatementKind::ChangesRows;
+    if (first == QLatin1String("COMMIT") || first == QLatin1String("ROLLBACK") ||
+        first == QLatin1String("SAVEPOINT") || first == QLatin1String("END"))
+        return StatementKind::EndsTransaction;
+    // Changing the session's settings commits nothing.
+    if (first == QLatin1String("ALTER")) {
+        qsizetype after = at;
+        return word(text, after) == QLatin1String("SESSION") ? StatementKind::Other
+                                                             : StatementKind::CommitsImplicitly;
+    }
+    static const QStringList definitions{
+        QStringLiteral("CREATE"),       QStringLiteral("DROP"),    QStringLiteral("RENAME"),
+        QStringLiteral("TRUNCATE"),     QStringLiteral("GRANT"),   QStringLiteral("REVOKE"),
+        QStringLiteral("COMMENT"),      QStringLiteral("ANALYZE"), QStringLiteral("AUDIT"),
+        QStringLiteral("NOAUDIT"),      QStringLiteral("PURGE"),   QStringLiteral("FLASHBACK"),
+        QStringLiteral("BEGIN"),        QStringLiteral("DECLARE"), QStringLiteral("CALL"),
+        QStringLiteral("EXEC"),         QStringLiteral("EXECUTE"), QStringLiteral("ASSOCIATE"),
+        QStringLiteral("DISASSOCIATE"),
+    };
+    if (definitions.contains(first))
+        return StatementKind::CommitsImplicitly;
+    return StatementKind::Other;
+}
+
+QString ChangedTable(const QString& statement) {
+    const QString text = withoutLead(statement);
+    qsizetype at = 0;
+    const QString first = word(text, at);
+    QString rest = text.mid(at).trimmed();
+    qsizetype from = 0;
+    if (first == QLatin1String("UPDATE")) {
+        if (!rest.startsWith(u'('))
+            return word(rest, from);
+        // A join view: the first table it reads.
+        static const QRegularExpression table(
+            QStringLiteral(R"(\bFROM\s+([A-Za-z_][A-Za-z_0-9$#.]*))"),
+            QRegularExpression::CaseInsensitiveOption);
+        return table.match(rest).captured(1).toUpper();
+    }
+    // INTO and FROM may stand before the table.
+    if (first == QLatin1String("INSERT") || first == QLatin1String("MERGE") ||
+        first == QLatin1String("DELETE")) {
+        QString next = word(rest, from);
+        if (next == QLatin1String("INTO") || next == QLatin1String("FROM"))
+            next = word(rest, from);
+        return next;
+    }
+    return {};
+}
+
+} // namespace platform::db

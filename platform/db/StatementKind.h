@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace platform::db {
+
+// What a statement does to the transaction it runs in, read from its first word.
+enum class StatementKind {
+    Read,        // select, with: changes nothing
+    ChangesRows, // insert, update, delete, merge: undone by a rollback everywhere
+    // Oracle commits the open transaction before and after it, so no rollback undoes it or what
+    // came before it: data definition (create, alter, drop, rename, truncate, grant, revoke,
+    // comment, ...) and PL/SQL, whose body may commit or define anything.
+    CommitsImplicitly,
+    EndsTransaction, // commit, rollback, savepoint: would end or split a transaction kept open
+    Other,           // lock table, set, alter session, ...
+};
+
+StatementKind KindOf(const QString& statement);
+
+// The table an insert, update, delete or merge changes, in upper case; for an update through a
+// join view, the first table of the view. Empty when the statement names none.
+QString ChangedTable(const QString& statement);
+
+} // namespace platform::db

@@ -1,0 +1,65 @@
+#include "platform/db/StatementKind.h"
+
+#include <gtest/gtest.h>
+
+using platform::db::ChangedTable;
+using platform::db::KindOf;
+using platform::db::StatementKind;
+
+TEST(StatementKind, WhatOracleCommitsImplicitlyIsToldByTheStatement) {
+    const std::pair<const char*, StatementKind> cases[] = {
+        {"select * from ROM", StatementKind::Read},
+        {"  (select 1 from dual)", StatementKind::Read},
+        {"with X as (select 1 from dual) select * from X", StatementKind::Read},
+        {"update ROM set QDE=0 where QDE is null", StatementKind::ChangesRows},
+        {"UPDATE ( SELECT bxa.PSO_LIQ FROM PDT_PED_ITE_BXA bxa ) upd SET upd.PSO_LIQ = 0",
+         StatementKind::ChangesRows},
+        {"insert into TEL (NUM) values (1)", StatementKind::ChangesRows},
+        {"delete from USU_LOG where PID = 1", StatementKind::ChangesRows},
+        {"merge into ROM using X on (1 = 1) when matched then update set QDE = 0",
+         StatementKind::ChangesRows},
+        {"-- a comment\n/* and another */ update ROM set QDE = 0", StatementKind::ChangesRows},
+        {" create sequence SEQ increment by 1 start with 1 nocache order ",
+         StatementKind::CommitsImplicitly},
+        {"create or replace procedure P as begin null; end;", StatementKind::CommitsImplicitly},
+        {"alter table PDT add OLD_CAMPO Date", StatementKind::CommitsImplicitly},
+        {"drop table TMP purge", StatementKind::CommitsImplicitly},
+        {"rename A to B", StatementKind::CommitsImplicitly},
+        {"truncate table TMP", StatementKind::CommitsImplicitly},
+        {"grant select on TEL to PUBLIC", StatementKind::CommitsImplicitly},
+        {"revoke select on TEL from PUBLIC", StatementKind::CommitsImplicitly},
+        {"comment on table TEL is 'Telas'", StatementKind::CommitsImplicitly},
+        {"begin update ROM set QDE = 0; commit; end;", StatementKind::CommitsImplicitly},
+        {"declare n number; begin null; end;", StatementKind::CommitsImplicitly},
+        {"commit", StatementKind::EndsTransaction},
+        {"ROLLBACK", StatementKind::EndsTransaction},
+        {"savepoint A", StatementKind::EndsTransaction},
+        // A session setting commits nothing.
+        {"ALTER SESSION SET NLS_DATE_FORMAT = 'DD/MM/RR'", StatementKind::Other},
+        {"lock table ROM in exclusive mode", StatementKind::Other},
+        {"", StatementKind::Other},
+        // A word that only begins like a keyword is not that keyword.
+        {"updated ROM", StatementKind::Other},
+    };
+    for (const auto& [statement, kind] : cases)
+        EXPECT_EQ(KindOf(QString::fromUtf8(statement)), kind) << statement;
+}
+
+TEST(StatementKind, ChangedTableOfEachKindOfChange) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"update ROM set QDE=0", "ROM"},
+        {"update rom set QDE=0", "ROM"},
+        {"UPDATE ( SELECT bxa.PSO_LIQ AS old_PSO_LIQ FROM PDT_PED_ITE_BXA bxa JOIN PDT pdt ON "
+         "pdt.COD = bxa.PDT_COD ) upd SET upd.old_PSO_LIQ = 0",
+         "PDT_PED_ITE_BXA"},
+        {"insert into USU_ACE (FIL_COD) values (1)", "USU_ACE"},
+        {"delete from TEL", "TEL"},
+        {"delete TEL where NUM = 1", "TEL"},
+        {"merge into ROM r using X on (1 = 1) when matched then update set QDE = 0", "ROM"},
+        {"select * from ROM", ""},
+        {"create table ENSAIO (COD NUMBER(6))", ""},
+    };
+    for (const auto& [statement, table] : cases)
+        EXPECT_EQ(ChangedTable(QString::fromUtf8(statement)), QString::fromUtf8(table))
+            << statement;
+}
