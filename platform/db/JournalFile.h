@@ -5,6 +5,7 @@
 #include <QFile>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace platform::db {
 
@@ -15,7 +16,9 @@ namespace platform::db {
 // statement sent, and nothing is kept in memory.
 //   <time> SQL <step> <pass> <query> <statement> <rows> <milliseconds> <error>
 //   <time> <kind> <fields...>
-// Step, pass and rows read "-" when there are none.
+// Step, pass and rows read "-" when there are none. A note written while a statement runs (from
+// another thread: a lock wait's warning) ends that statement's line there, and the statement's
+// line is written whole again once it has ended.
 class JournalFile : public JournalSink {
 public:
     // A new file <folder>/<name>.log (or <name>_2.log, ... when that exists). Answers nullptr and
@@ -41,9 +44,12 @@ private:
     JournalFile() = default;
     void write(const QString& text);
     void endOpenLine();
+    static QString statementPart(const StatementRecord& record);
 
+    std::mutex mutex_;
     QFile file_;
     bool lineOpen_ = false;
+    bool lineCut_ = false; // a note cut the running statement's line
     bool failed_ = false;
     std::function<void(const QString&)> report_;
 };
