@@ -101,6 +101,10 @@ void Vigia_Bloqueio::Started(platform::db::Connection& conexao) {
         if (!sessao_)
             sessao_ = platform::db::MakeWatchedSession(conexao);
         sessao_->Follow(conexao);
+        // Started with the first statement: the run's own connection has just opened, so a
+        // database that cannot be reached is told by the run alone.
+        if (!linha_.joinable())
+            linha_ = std::thread([this] { trabalha(); });
     } catch (const std::exception& erro) {
         desliga(platform::MessageOf(erro));
         return;
@@ -112,10 +116,6 @@ void Vigia_Bloqueio::Started(platform::db::Connection& conexao) {
     agenda_ = Agenda_Espera(prazos_);
     avisou_ = false;
     cancelada_.clear();
-    // Started with the first statement: the run's own connection has just opened, so a database
-    // that cannot be reached is told by the run alone.
-    if (!linha_.joinable())
-        linha_ = std::thread([this] { trabalha(); });
 }
 
 QString Vigia_Bloqueio::Ended(const QString& erro) {
