@@ -170,6 +170,7 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
 
     // Owned here as by the application object: they live until the process ends.
     std::unique_ptr<Tdm> modulo;
+    std::unique_ptr<Vigia_Bloqueio> vigia;
     std::unique_ptr<platform::db::SessionLock> trava;
     std::unique_ptr<Tfrm_Mnt> janela;
     QString recusa_trava;
@@ -192,6 +193,8 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
         if (!Err_Dm) {
             Registra(ambiente, QStringLiteral("conexao"),
                      Conexao_Sem_Senha(dm->FDConnection.Params()));
+            vigia = ambiente.cria_vigia(dm->FDConnection.Params(), dm->FDConnection.Journal());
+            dm->FDConnection.SetWatch(vigia.get());
             Le_Empresa(*dm);
             Le_Versao_Dados(*dm);
             Registra_Instalacao(ambiente);
@@ -278,6 +281,9 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
     frm_Mnt = nullptr;
     janela.reset();
     trava.reset();
+    if (modulo)
+        modulo->FDConnection.SetWatch(nullptr);
+    vigia.reset();
     dm = nullptr;
     return codigo;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Maquina.h"
+#include "app/Vigia_Bloqueio.h"
 #include "platform/db/SessionLock.h"
 #include "platform/os/Process.h"
 #include "update/Plano_Atualizacao.h"
@@ -24,6 +25,10 @@ struct Ambiente_Manutencao {
     // One run at a time per schema: the lock is taken once the installation has been read.
     std::function<std::unique_ptr<platform::db::SessionLock>(platform::db::Connection&)>
         cria_trava = Trava_Execucao;
+    // Watches the run's statements for waits on another session's lock, from the first one on.
+    std::function<std::unique_ptr<Vigia_Bloqueio>(const QStringList& conexao,
+                                                  platform::db::JournalSink* diario)>
+        cria_vigia = Vigia_Do_Processo;
     // Set for a run from the terminal: this view replaces the window and the run starts at once.
     Tela_Texto* terminal = nullptr;
     // From the terminal: a dry run in place of the run (with Oracle's rule of what cannot be

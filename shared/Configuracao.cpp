@@ -27,6 +27,18 @@ int Tempo_Resposta_Servidor() {
     return milliseconds;
 }
 
+int Espera_Maxima_Bloqueio() {
+    const QString text = setting("MANUTENCAO_BLOQUEIO_ESPERA", QStringLiteral("600"));
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (!ok || seconds < 0)
+        throw platform::Exception(
+            QStringLiteral("MANUTENCAO_BLOQUEIO_ESPERA inválido: '%1' (segundos de espera por um "
+                           "bloqueio, de 0, sem limite, a 2147483647)")
+                .arg(text));
+    return seconds;
+}
+
 QString Cliente_Erp() {
     return setting("MANUTENCAO_CLIENTE_ERP", QStringLiteral("Vindara.exe"));
 }

@@ -14,6 +14,11 @@ QString Endereco_Servidor();
 // whole number from 1 to 2147483647 throws platform::Exception.
 int Tempo_Resposta_Servidor();
 
+// How long, in seconds, a statement may wait for a lock another session holds before it is
+// cancelled (MANUTENCAO_BLOQUEIO_ESPERA, default 600, ten minutes; 0 waits for ever). A value that
+// is not a whole number from 0 to 2147483647 throws platform::Exception naming the variable.
+int Espera_Maxima_Bloqueio();
+
 // The executable name of the ERP's client program: off Windows, disconnecting a logged-in user
 // ends only processes of that name (MANUTENCAO_CLIENTE_ERP, default "Vindara.exe").
 QString Cliente_Erp();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/StatementJournal.h"
+#include "platform/db/StatementWatch.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -43,6 +44,9 @@ public:
     // Where every statement of this connection is recorded; none when nullptr.
     void SetJournal(JournalSink* journal) { journal_ = journal; }
     JournalSink* Journal() const { return journal_; }
+    // Told when each statement starts and ends; none when nullptr.
+    void SetWatch(StatementWatch* watch) { watch_ = watch; }
+    StatementWatch* Watch() const { return watch_; }
 
     // One transaction over the statements that follow, until Rollback undoes them.
     void Begin();
@@ -84,6 +88,7 @@ private:
     QString qtName_;
     QStringList params_;
     JournalSink* journal_ = nullptr;
+    StatementWatch* watch_ = nullptr;
     bool emulatesOracle_ = false;
     SimulationObserver* simulation_ = nullptr;
     bool oracleRule_ = false;

@@ -49,6 +49,9 @@ QString JournalFile::Escape(QString field) {
 }
 
 void JournalFile::Note(const QString& kind, const QStringList& fields) {
+    const std::lock_guard lock(mutex_);
+    if (lineOpen_)
+        lineCut_ = true;
     endOpenLine();
     QStringList line{timeField(QDateTime::currentDateTime()), kind};
     for (const auto& field : fields)
@@ -56,19 +59,29 @@ void JournalFile::Note(const QString& kind, const QStringList& fields) {
     write(line.join(u'\t') + u'\n');
 }
 
+QString JournalFile::statementPart(const StatementRecord& record) {
+    return QStringList{timeField(record.time),        QStringLiteral("SQL"),
+                       positionField(record.step, 2), positionField(record.pass, 1),
+                       Escape(record.query),          Escape(record.statement)}
+        .join(u'\t');
+}
+
 void JournalFile::sent(const StatementRecord& record) {
+    const std::lock_guard lock(mutex_);
     endOpenLine();
-    write(QStringList{timeField(record.time), QStringLiteral("SQL"), positionField(record.step, 2),
-                      positionField(record.pass, 1), Escape(record.query), Escape(record.statement)}
-              .join(u'\t'));
+    lineCut_ = false;
+    write(statementPart(record));
     lineOpen_ = true;
 }
 
 void JournalFile::finished(const StatementRecord& record) {
-    if (!lineOpen_)
+    const std::lock_guard lock(mutex_);
+    if (!lineOpen_ && !lineCut_)
         return;
+    const QString start = lineOpen_ ? QString() : statementPart(record);
     lineOpen_ = false;
-    write(u'\t' +
+    lineCut_ = false;
+    write(start + u'\t' +
           QStringList{record.rows < 0 ? QStringLiteral("-") : QString::number(record.rows),
                       QString::number(record.milliseconds), Escape(record.error)}
               .join(u'\t') +

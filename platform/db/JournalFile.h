@@ -5,6 +5,7 @@
 #include <QFile>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace platform::db {
 
@@ -16,7 +17,9 @@ namespace platform::db {
 //   <time> SQL <step> <pass> <query> <statement> <rows> <milliseconds> <error>
 //   <time> <kind> <fields...>
 //   <time> NAO_SIMULADO <step> <pass> <query> <statement>   (withheld by a dry run)
-// Step, pass and rows read "-" when there are none.
+// Step, pass and rows read "-" when there are none. A note written while a statement runs (from
+// another thread: a lock wait's warning) ends that statement's line there, and the statement's
+// line is written whole again once it has ended.
 class JournalFile : public JournalSink {
 public:
     // A new file <folder>/<name>.log (or <name>_2.log, ... when that exists). Answers nullptr and
@@ -43,9 +46,12 @@ private:
     JournalFile() = default;
     void write(const QString& text);
     void endOpenLine();
+    static QString statementPart(const StatementRecord& record);
 
+    std::mutex mutex_;
     QFile file_;
     bool lineOpen_ = false;
+    bool lineCut_ = false; // a note cut the running statement's line
     bool failed_ = false;
     std::function<void(const QString&)> report_;
 };

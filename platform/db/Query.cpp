@@ -95,8 +95,9 @@ QSqlQuery& Query::run() {
         cursor->setForwardOnly(mode_ == FetchMode::All);
         cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
         const BusyScope busy;
+        WatchScope watch(connection_.Watch(), connection_);
         if (!cursor->exec(connection_.Translate(statement)))
-            throw DatabaseError(DriverMessage(cursor->lastError()));
+            throw DatabaseError(watch.Failed(DriverMessage(cursor->lastError())));
         cursor_ = std::move(cursor);
     } catch (const Exception& error) {
         finished(-1, error.message());

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <mutex>
 
 namespace platform::db {
 
@@ -60,7 +61,8 @@ private:
     int pass_ = 0;
 };
 
-// The journal kept in memory, for tests.
+// The journal kept in memory, for tests. Notes may come from another thread while a statement
+// runs; read it once the writers are done.
 class StatementJournal : public JournalSink {
 public:
     struct NoteLine {
@@ -80,15 +82,23 @@ public:
     }
 
     void Note(const QString& kind, const QStringList& fields) override {
+        const std::lock_guard lock(mutex_);
         notes_.append({kind, fields});
     }
 
 protected:
     void sent(const StatementRecord&) override {}
-    void finished(const StatementRecord& record) override { records_.append(record); }
-    void withheld(const StatementRecord& record) override { withheld_.append(record); }
+    void finished(const StatementRecord& record) override {
+        const std::lock_guard lock(mutex_);
+        records_.append(record);
+    }
+    void withheld(const StatementRecord& record) override {
+        const std::lock_guard lock(mutex_);
+        withheld_.append(record);
+    }
 
 private:
+    std::mutex mutex_;
     QVector<StatementRecord> records_;
     QVector<StatementRecord> withheld_;
     QVector<NoteLine> notes_;

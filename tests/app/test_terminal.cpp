@@ -96,6 +96,8 @@ protected:
         ambiente.insert(QStringLiteral("MANUTENCAO_ENSAIO"), plano);
         for (const QString& nome : ambiente_extra.keys())
             ambiente.insert(nome, ambiente_extra.value(nome));
+        for (const QString& variavel : variaveis)
+            ambiente.insert(variavel.section(u'=', 0, 0), variavel.section(u'=', 1));
         processo->setProcessEnvironment(ambiente);
         processo->start(programa, argumentos);
         EXPECT_TRUE(processo->waitForStarted()) << programa.toStdString();
@@ -172,6 +174,32 @@ protected:
         return false;
     }
 
+    // Waits until a process's journal has a notice that matches.
+    bool Espera_Aviso(const QRegularExpression& aviso) const {
+        const QDeadlineTimer prazo(20000);
+        while (!prazo.hasExpired()) {
+            for (const auto& linha : Ultimo_Diario())
+                if (linha.value(0) == QLatin1String("AVISO") &&
+                    aviso.match(linha.value(1)).hasMatch())
+                    return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // Another session, named as psql names its own, starts a transaction and runs comando in it
+    // (a lock); answers its process.
+    QString Bloqueia(const QString& comando) {
+        db.schema.exec(QStringLiteral("set application_name = 'bloqueadora';begin;") + comando);
+        return db.schema.scalar(QStringLiteral("select pg_backend_pid()"));
+    }
+    // The lock as the run names it; the client is not told to a user that is not the holder's.
+    static QString Bloqueio_De(const QString& tabela, const QString& titular) {
+        return QStringLiteral("o bloqueio de %1 mantido por processo %2 \\(bloqueadora, cliente "
+                              "(local|desconhecido)\\)")
+            .arg(tabela, titular);
+    }
+
     // Holds the table in another session, so that a run dropping it waits.
     void Segura_Tabela() {
         db.schema.exec(QStringLiteral("create table ENSAIO (COD numeric(6));begin;"
@@ -187,6 +215,7 @@ protected:
 
     QProcessEnvironment ambiente_extra;
     QTemporaryDir pasta;
+    QStringList variaveis; // NAME=value, set for the processes started
     ErpDatabase db;
     QStringList conexao = db.schema.params() << QStringLiteral("Password=segredo");
 };
@@ -665,4 +694,122 @@ TEST_F(Terminal, ADryRunAndARealRunNeverRunSideBySide) {
         << r.erros.toStdString();
     Solta_Tabela();
     EXPECT_EQ(Termina(*real).codigo, 0);
+}
+
+TEST_F(Terminal, LockWaitIsToldWithItsHolderAndWithLimit0TheRunGoesOnOnceTheLockGoes) {
+    variaveis << QStringLiteral("MANUTENCAO_BLOQUEIO_ESPERA=0");
+    db.schema.exec(QStringLiteral("create table ENSAIO (COD numeric(6))"));
+    const QString titular = Bloqueia(QStringLiteral("lock table ENSAIO in access share mode"));
+    auto execucao = Inicia(Programa_Ensaio, {"--executar"});
+    const QRegularExpression aviso(QStringLiteral("^aguardando %1, há [5-9] s$")
+                                       .arg(Bloqueio_De(QStringLiteral("ENSAIO"), titular)));
+    const bool avisou = Espera_Aviso(aviso);
+    Solta_Tabela();
+    const Resultado r = Termina(*execucao);
+    ASSERT_TRUE(avisou) << r.erros.toStdString();
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_TRUE(r.saida.endsWith("05 - CRIA TABELA: 100 passos\nOperação realizada com sucesso!\n"))
+        << r.saida.toStdString();
+
+    // Standard error says what the journal says.
+    const QStringList erros = r.erros.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(erros.size(), 2) << r.erros.toStdString();
+    EXPECT_TRUE(aviso.match(erros.first().mid(12)).hasMatch()) << r.erros.toStdString();
+    EXPECT_TRUE(erros.first().startsWith("manutencao: "));
+    EXPECT_TRUE(
+        erros.last().startsWith("manutencao: bloqueio liberado: a instrução terminou após "))
+        << r.erros.toStdString();
+
+    // The waiting statement's line, cut by the notices, is written whole once it has ended.
+    const auto diario = Ultimo_Diario();
+    const QStringList enviada{"SQL", "05", "1", "fdqry_Funcao", "drop table ENSAIO purge"};
+    const qsizetype cortada = diario.indexOf(enviada);
+    ASSERT_GT(cortada, 0);
+    qsizetype depois = cortada + 1;
+    while (diario.value(depois).value(0) == QLatin1String("AVISO"))
+        ++depois;
+    ASSERT_GE(depois, cortada + 3);
+    EXPECT_TRUE(aviso.match(diario[cortada + 1].value(1)).hasMatch());
+    EXPECT_TRUE(diario[depois - 1].value(1).startsWith("bloqueio liberado: "));
+    const QStringList inteira = diario.value(depois);
+    ASSERT_EQ(inteira.size(), 8) << inteira.join(u'|').toStdString();
+    EXPECT_EQ(inteira.mid(0, 5), enviada);
+    EXPECT_GE(inteira[6].toInt(), 5000);
+    EXPECT_EQ(inteira[7], QString());
+    EXPECT_EQ(diario.last().mid(0, 2), (QStringList{"FIM", "sucesso"}));
+}
+
+TEST_F(Terminal, WaitPastTheLimitIsCancelledTheStepFailsNamingTheHolderAndALaterRunGoesThrough) {
+    variaveis << QStringLiteral("MANUTENCAO_BLOQUEIO_ESPERA=2");
+    db.schema.exec(QStringLiteral("create table ENSAIO (COD numeric(6))"));
+    const QString titular = Bloqueia(QStringLiteral("lock table ENSAIO in access share mode"));
+    const Resultado r = Executa();
+    EXPECT_EQ(r.codigo, 1);
+    const QString bloqueio = Bloqueio_De(QStringLiteral("ENSAIO"), titular);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^manutencao: cancelando a instrução, que "
+                                                  "aguarda %1 há \\d+ s \\(limite de "
+                                                  "MANUTENCAO_BLOQUEIO_ESPERA: 2 s\\)\n")
+                                       .arg(bloqueio))
+                    .match(r.erros)
+                    .hasMatch())
+        << r.erros.toStdString();
+    const QRegularExpression falha(
+        QStringLiteral(
+            "\nNão foi possível realizar esta operação!\n\n05 - CRIA TABELA\n\ni = "
+            "1\n\n(Instrução cancelada após aguardar \\d+ s %1\\.\n[^\n]*canceling "
+            "statement due to user request(?:\n\\(57014\\))?)\n\nRestauração da base de dados "
+            "necessária\nContate o suporte técnico para instruções\n$")
+            .arg(bloqueio));
+    const auto mensagem = falha.match(r.erros);
+    ASSERT_TRUE(mensagem.hasMatch()) << r.erros.toStdString();
+    const auto sql = Sql(Ultimo_Diario());
+    EXPECT_EQ(sql.last().mid(0, 5),
+              (QStringList{"SQL", "05", "1", "fdqry_Funcao", "drop table ENSAIO purge"}));
+    EXPECT_EQ(sql.last().value(7).replace("\r\n", "\n"), mensagem.captured(1));
+
+    // Only the run's statement was cancelled: the other session still holds its lock.
+    EXPECT_EQ(
+        db.schema.scalar(QStringLiteral("select count(*) from pg_locks where pid = "
+                                        "pg_backend_pid() and relation = 'ensaio'::regclass")),
+        "1");
+    // The run's own lock went with it, and once the other session lets go a run goes through.
+    const QDeadlineTimer prazo(20000);
+    while (db.schema.scalar(Chave_Trava()) != "0" && !prazo.hasExpired())
+        QThread::msleep(50);
+    EXPECT_EQ(db.schema.scalar(Chave_Trava()), "0");
+    Solta_Tabela();
+    variaveis.clear();
+    const Resultado depois = Executa();
+    EXPECT_EQ(depois.codigo, 0) << depois.erros.toStdString();
+    EXPECT_EQ(depois.erros, QString());
+}
+
+TEST_F(Terminal, StartUpReadWaitingPastTheLimitEndsInTheGeneralErrorWithTheCause) {
+    variaveis << QStringLiteral("MANUTENCAO_BLOQUEIO_ESPERA=1");
+    const QString titular = Bloqueia(QStringLiteral("lock table FIL in access exclusive mode"));
+    const Resultado r = Executa();
+    Solta_Tabela();
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_TRUE(r.saida.isEmpty());
+    const QRegularExpression causa(
+        QStringLiteral("^Instrução cancelada após aguardar \\d+ s %1\\.\r\n[^\n]*canceling "
+                       "statement due to user request(?:\n\\(57014\\))?$")
+            .arg(Bloqueio_De(QStringLiteral("FIL"), titular)));
+    const auto diario = Ultimo_Diario();
+    const QString registrada = Nota(diario, "ERRO", {}).value(1);
+    EXPECT_TRUE(causa.match(registrada).hasMatch()) << registrada.toStdString();
+    EXPECT_EQ(Sql(diario).at(2).value(4),
+              "select NME, SGL from FIL where COD = 1"); // after the session settings
+    EXPECT_TRUE(r.erros.contains("manutencao: " + registrada + "\n")) << r.erros.toStdString();
+    EXPECT_TRUE(r.erros.endsWith(Erro_Geral)) << r.erros.toStdString();
+}
+
+TEST_F(Terminal, LockLimitThatIsNotANumberIsAStartUpErrorThatNamesIt) {
+    variaveis << QStringLiteral("MANUTENCAO_BLOQUEIO_ESPERA=dez");
+    const Resultado r = Executa();
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_TRUE(r.erros.startsWith("manutencao: MANUTENCAO_BLOQUEIO_ESPERA inválido: 'dez' ("))
+        << r.erros.toStdString();
+    EXPECT_TRUE(r.erros.endsWith(Erro_Geral)) << r.erros.toStdString();
+    EXPECT_TRUE(Sql(Ultimo_Diario()).isEmpty()); // nothing was read
 }

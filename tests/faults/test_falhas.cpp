@@ -12,6 +12,7 @@
 #include "update/Mnt.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -34,12 +35,14 @@ const QString Restauracao = QStringLiteral(
     "Restauração da base de dados necessária\r\nContate o suporte técnico para instruções");
 
 // Another session, in a thread of its own: it locks a table and, once the tool's backend waits
-// for that lock, either ends that backend or lets the lock go. It gives up after a minute.
+// for that lock, either ends that backend, or lets the lock go (after segura), or holds it until
+// the backend waits no more. It gives up after a minute.
 class SessaoBloqueadora {
 public:
-    enum class Entao { Termina_Quem_Espera, Libera };
+    enum class Entao { Termina_Quem_Espera, Libera, Segura_Ate_Desistir };
 
-    SessaoBloqueadora(const QString& tabela, Entao entao) {
+    SessaoBloqueadora(const QString& tabela, Entao entao, std::chrono::milliseconds segura = 0ms)
+        : segura_(segura) {
         std::promise<void> travou;
         auto pronta = travou.get_future();
         thread_ = std::thread([this, tabela, entao, travou = std::move(travou)]() mutable {
@@ -47,10 +50,20 @@ public:
         });
         pronta.wait();
     }
-    ~SessaoBloqueadora() { thread_.join(); }
+    ~SessaoBloqueadora() { Espera(); }
+
+    // Until the session has let go of its lock.
+    void Espera() {
+        if (thread_.joinable())
+            thread_.join();
+    }
 
     // The backend seen waiting for the lock (0 while none was).
     int Quem_Esperou() const { return esperou_; }
+    // This session's own backend.
+    int Propria() const { return propria_; }
+    // Still holding its lock once the tool's backend had stopped waiting.
+    bool Continuou() const { return continuou_; }
 
 private:
     void trabalha(const QString& tabela, Entao entao, std::promise<void>& travou) {
@@ -78,9 +91,11 @@ private:
                                   << q.lastError().text().toStdString();
                 return q.next() ? q.value(0).toInt() : 0;
             };
+            escalar(QStringLiteral("set application_name = 'bloqueadora'"));
             escalar(QStringLiteral("begin"));
             escalar(QStringLiteral("lock table %1 in access exclusive mode").arg(tabela));
             const int propria = escalar(QStringLiteral("select pg_backend_pid()"));
+            propria_ = propria;
             travou();
             const auto limite = std::chrono::steady_clock::now() + 60s;
             while (esperou_ == 0 && std::chrono::steady_clock::now() < limite) {
@@ -102,13 +117,31 @@ private:
                                                 "= %1")
                                      .arg(esperou_)) != 0);
             }
+            if (esperou_ != 0 && entao == Entao::Segura_Ate_Desistir) {
+                const QString esperando =
+                    QStringLiteral("select count(*) from pg_stat_activity where %1 = "
+                                   "any(pg_blocking_pids(pid))")
+                        .arg(propria);
+                do {
+                    std::this_thread::sleep_for(10ms);
+                    escalar(QStringLiteral("select pg_stat_clear_snapshot()"));
+                } while (escalar(esperando) != 0 && std::chrono::steady_clock::now() < limite);
+                continuou_ = escalar(QStringLiteral("select count(*) from pg_locks where pid = "
+                                                    "pg_backend_pid() and mode = "
+                                                    "'AccessExclusiveLock'")) > 0;
+            }
+            if (esperou_ != 0 && entao == Entao::Libera)
+                std::this_thread::sleep_for(segura_);
             escalar(QStringLiteral("rollback"));
         }
         QSqlDatabase::removeDatabase(nome);
     }
 
+    std::chrono::milliseconds segura_;
     std::thread thread_;
     std::atomic<int> esperou_{0};
+    std::atomic<int> propria_{0};
+    std::atomic<bool> continuou_{false};
 };
 
 // The program as the administrator starts it, on an installation in the test database, with the
@@ -162,8 +195,29 @@ protected:
         EXPECT_EQ(frm_Mnt, nullptr);
     }
 
+    // The lock watch of the run, with a limit of one second and its notices kept.
+    void vigia(const std::function<QStringList(QStringList)>& conexao = [](QStringList c) {
+        return c;
+    }) {
+        ambiente.cria_vigia = [this, conexao](const QStringList& parametros,
+                                              platform::db::JournalSink* diario) {
+            return std::make_unique<Vigia_Bloqueio>(
+                conexao(parametros), Prazos_Vigia{5000, 1000, 100}, diario,
+                [this](const QString& aviso) { avisos.append(aviso); });
+        };
+    }
+
+    QStringList avisosNoDiario() const {
+        QStringList notas;
+        for (const auto& nota : journal.notes())
+            if (nota.kind == QLatin1String("AVISO"))
+                notas.append(nota.fields.value(0));
+        return notas;
+    }
+
     ErpDatabase db;
     platform::db::StatementJournal journal;
+    QStringList avisos;
     const Plano_Atualizacao plano = Plano_Falha();
     Ambiente_Manutencao ambiente;
     ScriptedDialogs dialogs;
@@ -192,6 +246,70 @@ TEST_F(Falhas, StatementBlockedByAnotherSessionWaitsForTheLock) {
     EXPECT_EQ(dialogs.shown[0].request.text, QStringLiteral("Operação realizada com sucesso!\r\n"));
     EXPECT_EQ(db.schema.scalar(QStringLiteral("select count(*) from pdt")), QStringLiteral("0"));
     EXPECT_TRUE(journal.statements().contains(Comando_Falha));
+}
+
+// The window says nothing while it waits; its one dialog names the holder.
+TEST_F(Falhas, StatementPastTheLockLimitIsCancelledAndMessage265NamesTheHolder) {
+    vigia();
+    int titular = 0;
+    bool continuou = false;
+    {
+        SessaoBloqueadora outra(db.schema.name() + QStringLiteral(".PDT"),
+                                SessaoBloqueadora::Entao::Segura_Ate_Desistir);
+        EXPECT_EQ(executa(), Saida_Execucao_Falhou);
+        outra.Espera();
+        titular = outra.Propria();
+        continuou = outra.Continuou();
+        EXPECT_NE(outra.Quem_Esperou(), 0);
+    }
+    // Only the run's statement was cancelled: the other session kept its lock.
+    EXPECT_TRUE(continuou);
+    esperaFalhaDoPlano(QStringLiteral("canceling statement due to user request"));
+    const QString bloqueio = QStringLiteral("o bloqueio de PDT mantido por processo %1 "
+                                            "\\(bloqueadora, cliente (local|desconhecido)\\)")
+                                 .arg(titular);
+    const QString texto = dialogs.shown.value(0).request.text;
+    EXPECT_TRUE(
+        QRegularExpression(
+            QRegularExpression::escape(Inicio_Falha) +
+            QStringLiteral("Instrução cancelada após aguardar \\d+ s %1\\.\r\n").arg(bloqueio))
+            .match(texto)
+            .hasMatch())
+        << texto.toStdString();
+    ASSERT_EQ(avisos.size(), 1) << avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^cancelando a instrução, que aguarda %1 há \\d+ s "
+                                          "\\(limite de MANUTENCAO_BLOQUEIO_ESPERA: 1 s\\)$")
+                               .arg(bloqueio))
+            .match(avisos[0])
+            .hasMatch())
+        << avisos[0].toStdString();
+    EXPECT_EQ(avisosNoDiario(), avisos);
+    EXPECT_TRUE(journal.records().last().error.startsWith(QStringLiteral("Instrução cancelada")));
+}
+
+// Without its own connection the watch is off, said once, and a wait past its limit is waited
+// out as before.
+TEST_F(Falhas, WatchWithoutItsOwnConnectionLeavesTheRunAsBefore) {
+    vigia([](QStringList parametros) {
+        for (QString& parametro : parametros)
+            if (parametro.startsWith(QStringLiteral("Port=")))
+                parametro = QStringLiteral("Port=1");
+        return parametros;
+    });
+    {
+        SessaoBloqueadora outra(db.schema.name() + QStringLiteral(".PDT"),
+                                SessaoBloqueadora::Entao::Libera, 2000ms);
+        EXPECT_EQ(executa(), Saida_Sucesso);
+        EXPECT_NE(outra.Quem_Esperou(), 0);
+    }
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].request.text, QStringLiteral("Operação realizada com sucesso!\r\n"));
+    ASSERT_EQ(avisos.size(), 1) << avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(avisos[0].startsWith(QStringLiteral("vigia de bloqueios desligada (")));
+    EXPECT_TRUE(avisos[0].contains(QStringLiteral(".s.PGSQL.1")));
+    EXPECT_TRUE(avisos[0].endsWith(QStringLiteral("); a atualização continua sem ela")));
+    EXPECT_EQ(avisosNoDiario(), avisos);
 }
 
 TEST_F(Falhas, TableDroppedBetweenStartUpAndRun) {

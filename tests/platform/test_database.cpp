@@ -1,5 +1,6 @@
 #include "platform/db/Busy.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/LockWatch.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
 
@@ -402,4 +403,34 @@ TEST_F(Database, FailedStatementInASimulationIsToldAndRaisedAndTheRollbackLeaves
     EXPECT_EQ(simulacao.told, (QStringList{"1 rows: update PDT set NME = 'Caqui' where COD = 2",
                                            "failed: insert into PDT (COD) values (1)"}));
     EXPECT_EQ(schema.scalar(QStringLiteral("select NME from PDT where COD = 2")), "Pera");
+}
+
+// What the lock watch knows of a session: its backend, followed when the connection is opened
+// anew, and a cancel that, sent while no statement runs, falls on no later one.
+TEST_F(Database, WatchedSessionIsTheConnectionsBackendAndAnIdleCancelFallsOnNothing) {
+    Query query(connection, QStringLiteral("fdqry_Funcao"), FetchMode::All);
+    const auto backend = [&] {
+        set(query, QStringLiteral("select pg_backend_pid() as PID"));
+        query.Open();
+        return query.FieldByName(QStringLiteral("PID")).AsString();
+    };
+    const QString first = backend();
+    const auto session = platform::db::MakeWatchedSession(connection);
+    session->Follow(connection);
+    EXPECT_EQ(session->Id(), first);
+
+    QString problem;
+    ASSERT_TRUE(session->Cancel(problem)) << problem.toStdString();
+    set(query, QStringLiteral("select pg_sleep(0.3) is null as SLEPT"));
+    EXPECT_NO_THROW(query.Open());
+
+    connection.Close();
+    const QString second = backend();
+    session->Follow(connection);
+    EXPECT_EQ(session->Id(), second);
+    EXPECT_NE(second, first);
+
+    Connection own(QStringLiteral("Vigia"));
+    own.Params() = schema.params();
+    EXPECT_FALSE(platform::db::MakeLockInspector(own)->Waiting(session->Id()).has_value());
 }
