@@ -50,6 +50,8 @@ const char* const Uso =
     "  MANUTENCAO_SERVIDOR_BACKUP o servidor do segundo backup (padrão SRVADM)\n"
     "  MANUTENCAO_CLIENTE_ERP     fora do Windows, o executável do cliente do ERP que desconectar\n"
     "                             um usuário encerra (padrão Vindara.exe)\n"
+    "  MANUTENCAO_BLOQUEIO_ESPERA quanto uma instrução espera o bloqueio de outra sessão antes de\n"
+    "                             ser cancelada, em segundos (padrão 600; 0 espera sempre)\n"
     "  MANUTENCAO_TESTA_USUARIOS_LOGADOS\n"
     "                             1 marca a opção \"Testa usuários logados\"\n"
     "  MANUTENCAO_SIMULAR_COMO_ORACLE\n"

@@ -250,7 +250,7 @@ TEST_F(Terminal, OptionsNotUnderstoodAreNamedBeforeTheUsageAndExit2) {
                  {"MANUTENCAO_CONEXAO", "MANUTENCAO_DRIVES", "MANUTENCAO_SERVIDOR ",
                   "MANUTENCAO_SERVIDOR_TEMPO", "MANUTENCAO_SERVIDOR_BACKUP",
                   "MANUTENCAO_CLIENTE_ERP", "MANUTENCAO_TESTA_USUARIOS_LOGADOS",
-                  "MANUTENCAO_SIMULAR_COMO_ORACLE", "TMPDIR"})
+                  "MANUTENCAO_SIMULAR_COMO_ORACLE", "MANUTENCAO_BLOQUEIO_ESPERA", "TMPDIR"})
                 EXPECT_TRUE(r.saida.contains(QLatin1String(variavel))) << variavel;
         } else {
             EXPECT_EQ(linhas.value(0), caso.primeira_linha);
