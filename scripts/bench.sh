@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks of steps 20 and 22 on a private PostgreSQL cluster of their own,
-# started here and stopped at the end.
+# started here and stopped at the end: the tool against a bare libpq loop, then the program on
+# the report plan from the terminal and in its window under Xvfb (bench/bancada_janela.sh).
 #   scripts/bench.sh [ROUNDS]
 # MANUTENCAO_PG_PORT picks the cluster's port (default 54339).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! dpkg-query -W -f='${Status}' libpq-dev 2>/dev/null | grep -q "install ok installed"; then
-    sudo_cmd=""
-    [ "$(id -u)" = 0 ] || sudo_cmd=sudo
-    $sudo_cmd apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends libpq-dev >/dev/null
-fi
+scripts/install-packages.sh libpq-dev xdotool bc time
 build=build-bench
 scripts/setup.sh "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 
@@ -23,3 +19,4 @@ port=$(cat "$state/port")
 psql -h "$socket" -p "$port" -U postgres -d postgres -qc "create schema bench"
 MANUTENCAO_CONEXAO="DriverID=PG;Database=postgres;Server=$socket;Port=$port;User_Name=postgres;Schema=bench" \
     "$build/bench/bench_etapas" tests/fixtures/erp_schema.sql "${1:-3}"
+bench/bancada_janela.sh "$build" "$socket" "$port"

@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QScreen>
 
 Tfrm_Mnt* frm_Mnt = nullptr;
@@ -52,6 +53,8 @@ Tfrm_Mnt::Tfrm_Mnt(Tdm& dados, const Plano_Atualizacao& plano, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), plano_(plano),
       execucao_(std::make_unique<Atualizacao>(*this, dados, plano)) {
     buildComponents();
+    // A person sees no more than about 30 frames a second.
+    pintura_ = new platform::ui::PaintThrottle(*this, 33);
     new platform::ui::KeyPreview(*this, [this](std::uint16_t& key, platform::ui::ShiftState shift) {
         FormKeyDown(key, shift);
     });
@@ -202,6 +205,10 @@ void Tfrm_Mnt::btbtn_ExecutarClick() {
     if (recusada_ || execucao_->Em_Andamento() || execucao_->Executada())
         return;
     tmr_Avi->stop();
+    // The steps change the gauges and captions in every pass: they reach the screen no more
+    // often than a person can see them.
+    pintura_->SetActive(true);
+    const QScopeGuard pinta_tudo([this] { pintura_->SetActive(false); });
     try {
         execucao_->Executa();
     } catch (const std::exception& erro) {

@@ -3,6 +3,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gauge.h"
 #include "platform/ui/KeyPreview.h"
+#include "platform/ui/PaintThrottle.h"
 #include "update/Atualizacao.h"
 
 #include <QCheckBox>
@@ -73,6 +74,7 @@ private:
 
     const Plano_Atualizacao& plano_;
     std::unique_ptr<Atualizacao> execucao_;
+    platform::ui::PaintThrottle* pintura_;
     bool recusada_ = false;
 };
 

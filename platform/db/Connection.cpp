@@ -129,7 +129,7 @@ void Connection::applySessionSettings(bool emulatesOracle) {
             const bool done = query.exec(setting);
             const QString error = done ? QString() : DriverMessage(query.lastError());
             if (journal_)
-                journal_->Finished(-1, clock.elapsed(), error);
+                journal_->Finished(-1, clock.nsecsElapsed() / 1000, error);
             if (!done)
                 throw DatabaseError(error);
         }
@@ -188,11 +188,13 @@ void executeOrThrow(QSqlDatabase db, JournalSink* journal, const QString& name,
                     const QString& statement) {
     if (journal)
         journal->Sent(name, statement);
+    QElapsedTimer clock;
+    clock.start();
     QSqlQuery query(db);
     const bool ok = query.exec(statement);
     const QString error = ok ? QString() : DriverMessage(query.lastError());
     if (journal)
-        journal->Finished(-1, 0, error);
+        journal->Finished(-1, clock.nsecsElapsed() / 1000, error);
     if (!ok)
         throw DatabaseError(error);
 }

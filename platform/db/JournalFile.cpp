@@ -83,7 +83,7 @@ void JournalFile::finished(const StatementRecord& record) {
     lineCut_ = false;
     write(start + u'\t' +
           QStringList{record.rows < 0 ? QStringLiteral("-") : QString::number(record.rows),
-                      QString::number(record.milliseconds), Escape(record.error)}
+                      QString::number(record.microseconds), Escape(record.error)}
               .join(u'\t') +
           u'\n');
 }

@@ -14,7 +14,7 @@ namespace platform::db {
 // written up to the statement when it is sent and completed with its rows, duration and error
 // when it ends, each part flushed at once: a killed process leaves every line up to the last
 // statement sent, and nothing is kept in memory.
-//   <time> SQL <step> <pass> <query> <statement> <rows> <milliseconds> <error>
+//   <time> SQL <step> <pass> <query> <statement> <rows> <microseconds> <error>
 //   <time> <kind> <fields...>
 //   <time> NAO_SIMULADO <step> <pass> <query> <statement>   (withheld by a dry run)
 // Step, pass and rows read "-" when there are none. A note written while a statement runs (from

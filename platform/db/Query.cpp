@@ -119,7 +119,7 @@ QSqlQuery& Query::runTelling() {
 
 void Query::finished(qint64 rows, const QString& error) {
     if (JournalSink* journal = connection_.Journal())
-        journal->Finished(rows, clock_.elapsed(), error);
+        journal->Finished(rows, clock_.nsecsElapsed() / 1000, error);
 }
 
 // A dry run tells what it withholds instead of sending it.
@@ -154,6 +154,7 @@ void Query::Open() {
         if (mode_ == FetchMode::All) {
             while (!exhausted_)
                 fetchRow();
+            stored_.Read(row_);
             finished(fetched_);
         } else {
             fetchRow();
@@ -198,14 +199,16 @@ void Query::ExecSQL() {
 void Query::Close() {
     cursor_.reset();
     columns_ = QSqlRecord();
-    rows_.clear();
+    row_.clear();
+    stored_.Clear();
     current_ = 0;
     fetched_ = 0;
     active_ = false;
     exhausted_ = false;
 }
 
-// Appends the next row of the cursor; a query fetching on demand keeps only the current one.
+// Reads the next row of the cursor: the current row of a query fetching on demand, one more
+// stored row of a query fetching all.
 void Query::fetchRow() {
     if (exhausted_)
         return;
@@ -220,12 +223,11 @@ void Query::fetchRow() {
         cursor_->finish();
         return;
     }
-    if (mode_ == FetchMode::OnDemand)
-        rows_.clear();
-    QVector<QVariant> values(columns_.count());
+    row_.resize(columns_.count());
     for (int column = 0; column < columns_.count(); ++column)
-        values[column] = cursor_->value(column);
-    rows_.append(std::move(values));
+        row_[column] = cursor_->value(column);
+    if (mode_ == FetchMode::All)
+        stored_.Append(row_);
     ++fetched_;
 }
 
@@ -234,14 +236,15 @@ bool Query::IsEmpty() const {
 }
 
 bool Query::Eof() const {
-    return !active_ || current_ >= rows_.size();
+    return !active_ || current_ >= fetched_;
 }
 
 void Query::Next() {
     if (Eof())
         return;
     if (mode_ == FetchMode::All) {
-        ++current_;
+        if (++current_ < fetched_)
+            stored_.Read(row_);
         return;
     }
     try {
@@ -254,8 +257,7 @@ void Query::Next() {
         }
         throw;
     }
-    if (exhausted_)
-        current_ = rows_.size();
+    current_ = exhausted_ ? fetched_ : fetched_ - 1;
 }
 
 Field Query::FieldByName(const QString& name) const {
@@ -264,7 +266,7 @@ Field Query::FieldByName(const QString& name) const {
         throw Exception(QStringLiteral("%1: Field '%2' not found").arg(objectName_, name));
     if (Eof())
         return {name, QVariant()};
-    return {name, rows_[current_][column]};
+    return {name, row_[column]};
 }
 
 } // namespace platform::db

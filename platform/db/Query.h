@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/PackedRows.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -82,7 +83,8 @@ private:
     StatementText sql_;
     std::unique_ptr<QSqlQuery> cursor_;
     QSqlRecord columns_;
-    QVector<QVector<QVariant>> rows_; // values only: the names are in columns_
+    QVector<QVariant> row_; // the current row's values: the names are in columns_
+    PackedRows stored_;     // every row, when the query fetches them all on open
     int current_ = 0;
     int fetched_ = 0;
     bool active_ = false;

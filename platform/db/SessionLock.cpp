@@ -147,11 +147,11 @@ private:
             if (!block.exec())
                 throw DatabaseError(DriverMessage(block.lastError()));
             if (journal)
-                journal->Finished(-1, clock.elapsed());
+                journal->Finished(-1, clock.nsecsElapsed() / 1000);
             return block.boundValue(QStringLiteral(":status")).toInt();
         } catch (const DatabaseError& error) {
             if (journal)
-                journal->Finished(-1, clock.elapsed(), error.message());
+                journal->Finished(-1, clock.nsecsElapsed() / 1000, error.message());
             throw;
         }
     }

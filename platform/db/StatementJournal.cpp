@@ -7,9 +7,9 @@ void JournalSink::Sent(const QString& query, const QString& statement) {
     sent(current_);
 }
 
-void JournalSink::Finished(qint64 rows, qint64 milliseconds, const QString& error) {
+void JournalSink::Finished(qint64 rows, qint64 microseconds, const QString& error) {
     current_.rows = rows;
-    current_.milliseconds = milliseconds;
+    current_.microseconds = microseconds;
     current_.error = error;
     finished(current_);
 }

@@ -25,7 +25,7 @@ struct StatementRecord {
     QString query;
     QString statement;
     qint64 rows = -1; // affected or fetched; -1 when the database does not tell
-    qint64 milliseconds = 0;
+    qint64 microseconds = 0;
     QString error; // the database's message when the statement failed
 };
 
@@ -43,7 +43,7 @@ public:
 
     // Called by the queries: Sent before the statement goes out, Finished once it has ended.
     void Sent(const QString& query, const QString& statement);
-    void Finished(qint64 rows, qint64 milliseconds, const QString& error = {});
+    void Finished(qint64 rows, qint64 microseconds, const QString& error = {});
     // A statement a dry run did not send, because no rollback would undo it.
     void Withheld(const QString& query, const QString& statement);
 

@@ -2,7 +2,13 @@
 
 namespace platform::ui {
 
-// Shows the wait cursor over the application while a database statement runs.
+// How long the wait cursor stays up after a statement, for the next one to find it there.
+constexpr int BusyCursorLingerMs = 50;
+
+// Shows the wait cursor over the application while database statements run. It goes up with the
+// first statement and down once none has run for BusyCursorLingerMs and the event loop turns:
+// set and taken down around each of a run's many short statements, it cost the window more than
+// the statements themselves, and no one sees a cursor change for a few microseconds.
 void InstallBusyCursor();
 
 } // namespace platform::ui

@@ -9,10 +9,10 @@ Gauge::Gauge(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
+// Long work processes its events in every pass: the gauge is painted at the next turn of the
+// event loop, together with whatever else changed since the last one.
 void Gauge::changed() {
-    // Long work advances the gauge between two event-loop turns: paint now, not later.
-    if (isVisible())
-        repaint();
+    update();
 }
 
 void Gauge::paintEvent(QPaintEvent*) {

@@ -306,7 +306,8 @@ TEST_F(Terminal, RunPrintsEachStepAndJournalsEveryStatementInOrder) {
                                "alter table ENSAIO add constraint ENSAIO_PK  primary key (COD)"}}));
     for (const auto& linha : Sql(diario)) {
         ASSERT_EQ(linha.size(), 8) << linha.join(u'|').toStdString();
-        EXPECT_TRUE(linha[6].toInt() >= 0 && !linha[6].isEmpty());
+        // Microseconds: a round trip to the database never rounds to 0.
+        EXPECT_GT(linha[6].toLongLong(), 0);
         EXPECT_EQ(linha[7], QString()); // no error
     }
     EXPECT_EQ(Sql(diario)[2][5], "1"); // rows fetched

@@ -1,6 +1,7 @@
 #include "platform/Formats.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/PackedRows.h"
 #include "platform/db/Query.h"
 #include "platform/os/System.h"
 #include "platform/ui/GaugeRange.h"
@@ -8,6 +9,40 @@
 #include <gtest/gtest.h>
 
 using platform::ui::GaugeRange;
+
+// Every kind of value comes back as it went in, row after row, across blocks and after a rewind.
+TEST(PackedRows, ReadsBackEveryRowInOrder) {
+    const QVector<QVariant> kinds{
+        QVariant(),
+        QVariant(QMetaType::fromType<QString>()), // a null text, as the driver answers it
+        QString(),
+        QStringLiteral("1080.250"),
+        QStringLiteral("Não é ").repeated(40), // longer than one length byte holds
+        QDate(2025, 12, 31),
+        QDateTime(QDate(2001, 1, 1), QTime(23, 59, 58, 7)),
+        qint64(-12345678901),
+        12.5,
+    };
+    platform::db::PackedRows rows;
+    constexpr int Count = 3000; // several blocks' worth
+    for (int n = 0; n < Count; ++n)
+        rows.Append(kinds + QVector<QVariant>{n});
+    for (int pass = 0; pass < 2; ++pass) {
+        QVector<QVariant> row(kinds.size() + 1);
+        for (int n = 0; n < Count; ++n) {
+            ASSERT_TRUE(rows.Read(row)) << n;
+            EXPECT_TRUE(row[0].isNull() && row[1].isNull());
+            for (int i = 2; i < kinds.size(); ++i)
+                EXPECT_EQ(row[i], kinds[i]) << i;
+            ASSERT_EQ(row.last().toInt(), n);
+        }
+        EXPECT_FALSE(rows.Read(row));
+        rows.Rewind();
+    }
+    rows.Clear();
+    QVector<QVariant> row(1);
+    EXPECT_FALSE(rows.Read(row));
+}
 
 TEST(GaugeRange, PositionStaysBetweenMinimumAndMaximum) {
     GaugeRange gauge;

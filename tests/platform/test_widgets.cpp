@@ -2,11 +2,13 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Gauge.h"
+#include "platform/ui/PaintThrottle.h"
 #include "platform/ui/WidgetDialogs.h"
 #include "shared/Mensagem.h"
 #include "tests/support/ModalAnswer.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -125,13 +127,56 @@ TEST(GaugeWidget, PaintsTheShareDone) {
     EXPECT_TRUE(filledAt({15, 50}));
 }
 
-TEST(BusyCursor, WaitCursorForTheStatementsDuration) {
+// Statements in quick succession keep one wait cursor up; it goes once they have paused.
+TEST(BusyCursor, WaitCursorWhileStatementsRun) {
     platform::ui::InstallBusyCursor();
-    {
-        const platform::db::BusyScope busy;
-        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
-        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QElapsedTimer pause;
+    for (int statement = 0; statement < 3; ++statement) {
+        {
+            const platform::db::BusyScope busy;
+            ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+            EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        }
+        pause.start();
+        QCoreApplication::processEvents();
     }
-    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_LT(pause.elapsed(), platform::ui::BusyCursorLingerMs); // else the test proves nothing
+    EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+    QTest::qWait(3 * platform::ui::BusyCursorLingerMs);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr); // one override, taken down once
     platform::db::SetBusyHook({});
+}
+
+// Many changes within the interval reach the screen once, and the last of them is what is painted.
+TEST(PaintThrottle, HoldsRepaintsBackAndAlwaysPaintsTheLastState) {
+    class Counter : public QWidget {
+    public:
+        int value = 0;
+        QVector<int> painted;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { painted.append(value); }
+    };
+    Counter window;
+    window.resize(50, 50);
+    constexpr int Interval = 300;
+    platform::ui::PaintThrottle throttle(window, Interval);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(Interval); // the first paint is done and its interval over
+    throttle.SetActive(true);
+    window.painted.clear();
+    QElapsedTimer changes;
+    changes.start();
+    for (window.value = 1; window.value <= 100; ++window.value) {
+        window.repaint(); // as a gauge once did, and update() alike
+        window.update();
+        QCoreApplication::processEvents();
+    }
+    --window.value;
+    ASSERT_LT(changes.elapsed(), Interval); // else the test proves nothing
+    EXPECT_EQ(window.painted.size(), 1); // the first change, then nothing until the interval ends
+    QTest::qWait(2 * Interval);
+    EXPECT_EQ(window.painted.size(), 2);
+    EXPECT_EQ(window.painted.last(), 100);
 }
