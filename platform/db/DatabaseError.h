@@ -12,10 +12,15 @@ public:
     using Exception::Exception;
 };
 
-// The driver's own text of an error, or Qt's when the driver gave none.
+// The driver's own text of an error, or Qt's when the driver gave none. Qt refuses an empty
+// statement itself, without a word: the failure still says something.
 inline QString DriverMessage(const QSqlError& error) {
     const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
+    if (!text.isEmpty())
+        return text;
+    const QString driver = error.text().trimmed();
+    return driver.isEmpty() ? QStringLiteral("o driver recusou o comando sem dizer por quê")
+                            : driver;
 }
 
 // A statement refused because the logged-in user lacks a right, as Oracle says it: ORA-01031

@@ -813,3 +813,20 @@ TEST_F(Terminal, LockLimitThatIsNotANumberIsAStartUpErrorThatNamesIt) {
     EXPECT_TRUE(r.erros.endsWith(Erro_Geral)) << r.erros.toStdString();
     EXPECT_TRUE(Sql(Ultimo_Diario()).isEmpty()); // nothing was read
 }
+
+// Backup scripts that could not be written are an earlier version's: the run went through and its
+// version was recorded, but a script must not read it as a plain success.
+TEST_F(Terminal, BackupScriptsThatCannotBeWrittenExit1AfterMessages239And261) {
+    ASSERT_TRUE(QDir(Pasta_Diario()).mkdir(QStringLiteral("Parametros")));
+    const Resultado r = Executa(QStringLiteral("versao"));
+    EXPECT_EQ(r.codigo, 1) << r.erros.toStdString();
+    const QString tudo = r.saida + r.erros;
+    const qsizetype aviso = tudo.indexOf(QStringLiteral("Não foi possivel localizar, alterar ou "
+                                                        "criar este arquivo de Backup/Restore!"));
+    EXPECT_GE(aviso, 0) << tudo.toStdString();
+    EXPECT_GT(tudo.indexOf(QStringLiteral("Operação realizada com sucesso!")), aviso)
+        << tudo.toStdString();
+    EXPECT_EQ(Criptografa("D", db.schema.scalar("select VER_DAD from CFG"), Chave), "16");
+    EXPECT_EQ(Ultimo_Diario().last().mid(0, 2),
+              (QStringList{"FIM", "sucesso, sem os scripts de backup"}));
+}

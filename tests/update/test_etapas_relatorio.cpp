@@ -2,6 +2,7 @@
 #include "tests/support/StepTest.h"
 #include "tests/support/TemporaryDrives.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -147,6 +148,33 @@ TEST_F(ReportSteps, RomaneioStockListsOnlyWhatDiffersOnceRounded) {
               (QStringList{"1 de 5", "2 de 5", "3 de 5", "4 de 5", "5 de 5"}));
     EXPECT_EQ(view.optionsCleared, 1);
     EXPECT_EQ(view.messages.last().number, 261);
+}
+
+// An earlier run's report is gone while the step works: a run killed then leaves none to pass for
+// its own. The new report appears only complete.
+TEST_F(ReportSteps, RomaneioStockRemovesTheOldReportAtOnceAndShowsTheNewOneOnlyComplete) {
+    struct Watching : RecordingView {
+        void ProcessMessages() override {
+            RecordingView::ProcessMessages();
+            seen.append(QDir(TemporaryDrives::host(Pasta)).entryList(QDir::Files));
+        }
+        QVector<QStringList> seen;
+    };
+    db.schema.exec(Romaneios);
+    QFile old(TemporaryDrives::host(Relatorio));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("relatório da execução anterior\r\n");
+    old.close();
+    const QString Nome = QStringLiteral("Romaneio - COOPERATIVA CONCEIÇÃO.txt");
+    Watching watching;
+    watching.company = Empresa;
+    run(22, db, watching);
+    ASSERT_FALSE(erro) << num_err.toStdString();
+    ASSERT_EQ(watching.seen.size(), 5);
+    for (const QStringList& files : watching.seen)
+        EXPECT_FALSE(files.contains(Nome)) << files.join(u',').toStdString();
+    EXPECT_EQ(TemporaryDrives::read(Relatorio), RelatorioRomaneios);
+    EXPECT_EQ(QDir(TemporaryDrives::host(Pasta)).entryList(QDir::Files), QStringList{Nome});
 }
 
 TEST_F(ReportSteps, RomaneioStockFollowsTheLocalesSeparators) {
