@@ -19,7 +19,8 @@ namespace {
 void Apaga_Relatorio(const QString& caminho) {
     if (QFileInfo::exists(platform::os::MapDrivePath(caminho)) &&
         !platform::os::RemoveFile(caminho))
-        throw platform::Exception(QStringLiteral("Cannot delete file \"%1\".").arg(caminho));
+        throw platform::Exception(
+            QStringLiteral("Não foi possível excluir o arquivo \"%1\".").arg(caminho));
 }
 
 // Weights count to the gram, halves going to the even gram (the default rounding mode).

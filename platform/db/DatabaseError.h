@@ -12,10 +12,13 @@ public:
     using Exception::Exception;
 };
 
-// The driver's own text of an error, or Qt's when the driver gave none. Qt refuses an empty
-// statement itself, without a word: the failure still says something.
+// The driver's own text of an error, or Qt's when the driver gave none. PostgreSQL's driver ends
+// its text with the error's code in parentheses, empty when there is none: that goes. Qt refuses
+// an empty statement itself, without a word: the failure still says something.
 inline QString DriverMessage(const QSqlError& error) {
-    const QString text = error.databaseText().trimmed();
+    QString text = error.databaseText().trimmed();
+    if (text.endsWith(QLatin1String("()")))
+        text = text.chopped(2).trimmed();
     if (!text.isEmpty())
         return text;
     const QString driver = error.text().trimmed();

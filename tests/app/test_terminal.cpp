@@ -406,19 +406,33 @@ TEST_F(Terminal, KilledRunLeavesItsJournalUpToTheStatementSentAndItsLockGoes) {
     EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
 }
 
+// The journal folder missing, or a file in its place, each said as what it is.
 TEST_F(Terminal, MissingJournalFolderFallsBackToTheTemporaryFolderSaidOnce) {
-    ASSERT_TRUE(QDir(Pasta_Diario()).removeRecursively());
-    const Resultado r = Executa();
-    EXPECT_EQ(r.codigo, 0);
-    const QStringList reserva =
-        QDir(pasta.filePath(QStringLiteral("tmp"))).entryList({"manutencao_*.log"}, QDir::Files);
-    ASSERT_EQ(reserva.size(), 1);
-    EXPECT_EQ(r.erros, QStringLiteral("manutencao: diário de execução fora de %1/ (the folder %1/ "
-                                      "does not exist); diário em %2\n")
-                           .arg(Pasta_Diario(), pasta.filePath("tmp/" + reserva[0])));
-    const auto diario = Le_Diario(pasta.filePath("tmp/" + reserva[0]));
-    EXPECT_EQ(diario.first().value(0), "AVISO");
-    EXPECT_EQ(diario.last().mid(0, 2), (QStringList{"FIM", "sucesso"}));
+    for (const bool arquivo : {false, true}) {
+        SCOPED_TRACE(arquivo);
+        ASSERT_TRUE(QDir(Pasta_Diario()).removeRecursively());
+        ASSERT_TRUE(QDir(pasta.filePath(QStringLiteral("tmp"))).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(pasta.filePath(QStringLiteral("tmp"))));
+        if (arquivo) {
+            QFile no_lugar(Pasta_Diario());
+            ASSERT_TRUE(no_lugar.open(QIODevice::WriteOnly));
+        }
+        const Resultado r = Executa();
+        EXPECT_EQ(r.codigo, 0);
+        const QStringList reserva = QDir(pasta.filePath(QStringLiteral("tmp")))
+                                        .entryList({"manutencao_*.log"}, QDir::Files);
+        ASSERT_EQ(reserva.size(), 1);
+        const QString motivo = arquivo ? QStringLiteral("%1 é um arquivo, não uma pasta")
+                                       : QStringLiteral("a pasta %1/ não existe");
+        EXPECT_TRUE(r.erros.startsWith(
+            QStringLiteral("manutencao: diário de execução fora de %1/ (%2); diário em %3\n")
+                .arg(Pasta_Diario(), motivo.arg(Pasta_Diario()),
+                     pasta.filePath("tmp/" + reserva[0]))))
+            << r.erros.toStdString();
+        const auto diario = Le_Diario(pasta.filePath("tmp/" + reserva[0]));
+        EXPECT_EQ(diario.first().value(0), "AVISO");
+        EXPECT_EQ(diario.last().mid(0, 2), (QStringList{"FIM", "sucesso"}));
+    }
 }
 
 namespace {

@@ -81,7 +81,7 @@ TEST_F(ReportSteps, ColumnUsageWithoutItsFolderFailsInPassOneNamingThePath) {
     plano.etapa_21 = QStringLiteral("PSO_LIQ");
     run(21);
     EXPECT_TRUE(erro);
-    EXPECT_EQ(num_err, QStringLiteral("1\r\n\r\nCannot open file "
+    EXPECT_EQ(num_err, QStringLiteral("1\r\n\r\nNão foi possível abrir o arquivo "
                                       "\"C:\\OneDrive\\Vindara\\Atualizacao\\PSO_LIQ.txt\". "
                                       "No such file or directory"));
     EXPECT_EQ(view.messages.last().number, 265);
@@ -246,7 +246,7 @@ TEST_F(ReportSteps, RomaneioStockWithoutItsFolderFailsTheRunNamingThePath) {
     run(22);
     EXPECT_TRUE(erro);
     const QString message =
-        QStringLiteral("Cannot create file "
+        QStringLiteral("Não foi possível criar o arquivo "
                        "\"C:\\OneDrive\\Vindara\\Atualizacao\\Romaneio - E M P R E S A.txt\". "
                        "No such file or directory");
     EXPECT_EQ(num_err, QStringLiteral("\r\n") + message);
