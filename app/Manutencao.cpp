@@ -140,7 +140,10 @@ QString Resultado(const Atualizacao* execucao) {
         return QStringLiteral("recusada");
     if (!execucao->Executada())
         return QStringLiteral("não executada");
-    return execucao->Falhou() ? QStringLiteral("falha") : QStringLiteral("sucesso");
+    if (execucao->Falhou())
+        return QStringLiteral("falha");
+    return execucao->Scripts_Falharam() ? QStringLiteral("sucesso, sem os scripts de backup")
+                                        : QStringLiteral("sucesso");
 }
 
 void Registra_Fim(const Ambiente_Manutencao& ambiente, const QString& resultado,
@@ -270,7 +273,7 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
             janela->show();
             janela->activateWindow();
             codigo = platform::ui::Run();
-            if (janela->Execucao().Falhou())
+            if (janela->Execucao().Falhou() || janela->Execucao().Scripts_Falharam())
                 codigo = Saida_Execucao_Falhou;
         }
     }

@@ -46,7 +46,8 @@ struct Ambiente_Manutencao {
 // The process's exit status. A failure never ends the process as a success would.
 enum Saida_Manutencao : int {
     Saida_Sucesso = 0,          // the run went through, or the window closed without a run
-    Saida_Execucao_Falhou = 1,  // a step failed, or the new version could not be recorded
+    Saida_Execucao_Falhou = 1,  // a step failed, the new version or the backup scripts could not
+                                // be written
     Saida_Partida_Recusada = 2, // the start-up refused, or the command line was not understood
 };
 

@@ -43,8 +43,7 @@ QString Linha_Usuario(const QString& pid, const QString& usuario, const QString&
 }
 
 QString Logon(const platform::db::Field& campo) {
-    return campo.IsNull() ? QString()
-                          : QLocale().toString(campo.AsDateTime(), QLocale::ShortFormat);
+    return campo.IsNull() ? QString() : platform::RegionalDateTime(campo.AsDateTime());
 }
 
 } // namespace
@@ -127,7 +126,7 @@ int Tela_Texto::executa() {
         platform::dialogs::ShowException(erro);
         return Saida_Execucao_Falhou;
     }
-    return execucao_->Erro ? Saida_Execucao_Falhou : Saida_Sucesso;
+    return execucao_->Erro || execucao_->Scripts_Falharam() ? Saida_Execucao_Falhou : Saida_Sucesso;
 }
 
 int Tela_Texto::Executa(Tdm& dados, const Plano_Atualizacao& plano) {

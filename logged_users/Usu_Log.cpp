@@ -3,11 +3,11 @@
 #include "base/Data_Module.h"
 #include "logged_users/Pinta_Componentes.h"
 #include "logged_users/Usuarios_Logados.h"
+#include "platform/Formats.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QLocale>
 #include <QStyle>
 #include <QTimer>
 
@@ -53,8 +53,7 @@ platform::ui::SpeedButton* botao(QWidget* pai, const QString& nome, const QStrin
 
 // Shown before the program sets its own short date format: the machine's regional one.
 QString dataHoraRegional(const platform::db::Field& campo) {
-    return campo.IsNull() ? QString()
-                          : QLocale().toString(campo.AsDateTime(), QLocale::ShortFormat);
+    return campo.IsNull() ? QString() : platform::RegionalDateTime(campo.AsDateTime());
 }
 
 // A failure in an event handler is reported as the application reports any that nobody caught;
@@ -193,3 +192,16 @@ void Tfrm_Usu_Log::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange && windowState() != Qt::WindowNoState)
         QTimer::singleShot(0, this, [this] { setWindowState(Qt::WindowNoState); });
 }
+
+// The window stays where it was placed, centred on the screen. On Windows its move command is
+// dropped, so that neither its title bar nor its window menu moves it; elsewhere moving a window
+// belongs to the window manager, which the program cannot forbid.
+#ifdef Q_OS_WIN
+bool Tfrm_Usu_Log::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    if (platform::ui::IsMoveCommand(message)) {
+        *result = 0;
+        return true;
+    }
+    return QDialog::nativeEvent(eventType, message, result);
+}
+#endif

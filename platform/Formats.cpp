@@ -24,6 +24,19 @@ QString FormatDateTime(const QString& format, const QDate& date) {
     return date.toString(qtFormat);
 }
 
+QString RegionalDateTime(const QDateTime& value, const QLocale& locale) {
+    QString format;
+    bool quoted = false;
+    for (const QChar c : locale.timeFormat(QLocale::LongFormat)) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted || c != u't')
+            format += c;
+    }
+    return locale.toString(value.date(), QLocale::ShortFormat) + u' ' +
+           locale.toString(value.time(), format.simplified());
+}
+
 QString FloatToStr(double value) {
     // Minus zero equals zero and prints like it.
     QString text = QString::number(value == 0 ? 0.0 : value, 'g', 15);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
@@ -29,6 +30,11 @@ QString FormatDateTime(const QString& format, const QDate& date);
 inline QString FormatShortDate(const QDate& date) {
     return FormatDateTime(ShortDateFormat(), date);
 }
+
+// A date and time in the machine's regional settings: the short date and the long time, with its
+// seconds. Qt's long time also names the time zone, which the regional time format of Windows
+// does not: that is left out.
+QString RegionalDateTime(const QDateTime& value, const QLocale& locale = QLocale());
 
 // The shortest general form with up to 15 significant digits, with the decimal separator and no
 // grouping: 2.5 is "2,5" where the separator is a comma, 3 is "3".

@@ -166,7 +166,7 @@ void Backup_Restore::Grava_Arquivo(const QString& nome) {
 
 } // namespace
 
-void Gera_Backup_Restore(Tdm& dados, const QString& sistema, const QString& versao,
+bool Gera_Backup_Restore(Tdm& dados, const QString& sistema, const QString& versao,
                          const QString& instalacao) {
     Backup_Restore backup(dados, sistema, versao, instalacao);
     try {
@@ -174,11 +174,13 @@ void Gera_Backup_Restore(Tdm& dados, const QString& sistema, const QString& vers
         for (const char* nome : {"Parametros", "0-Backup.bat", "1-Manha.bat", "2-Tarde.bat",
                                  "3-Noite.bat", "0-Restore.bat", "Drop_Create_User.sql"})
             backup.Grava_Arquivo(QString::fromLatin1(nome));
+        return true;
     } catch (const std::exception& erro) {
         Mensagem(239, QStringLiteral("BACKUP/RESTORE\r\n\r\nNão foi possivel localizar, alterar "
                                      "ou criar este arquivo de Backup/Restore!\r\n\r\n") +
                           backup.Arquivo_Atual() + QStringLiteral("\r\n\r\n") +
                           platform::MessageOf(erro));
         platform::os::Terminate();
+        return false;
     }
 }

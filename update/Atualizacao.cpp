@@ -100,8 +100,8 @@ void Atualizacao::Finaliza() {
         } else if (Val_Atu_Ver) {
             Grava_Versao(dados, tela.TargetVersionText());
             if (!Maq_Sup)
-                Gera_Backup_Restore(dados, Sis_Manutencao, tela.TargetVersionText(),
-                                    TVindaraToStr(Ide_Emp));
+                scripts_falharam_ = !Gera_Backup_Restore(
+                    dados, Sis_Manutencao, tela.TargetVersionText(), TVindaraToStr(Ide_Emp));
         }
         tela.Total().SetProgress(100);
         tela.ShowNotice(Aviso_Sucesso);

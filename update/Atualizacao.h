@@ -50,6 +50,9 @@ public:
     bool Executada() const { return executada_; }
     // A step failed, or the run went through but its new version could not be recorded.
     bool Falhou() const { return Erro || (executada_ && !em_andamento_ && !concluida_); }
+    // The run went through, but its backup and restore scripts could not be written: those left
+    // in the data folder are of an earlier version (message 239 said so).
+    bool Scripts_Falharam() const { return scripts_falharam_; }
 
     bool Erro = false; // a step, or the run, failed
     QString Num_Err;   // the failing pass, two line breaks, the message
@@ -108,4 +111,5 @@ private:
     bool em_andamento_ = false;
     bool executada_ = false;
     bool concluida_ = false;
+    bool scripts_falharam_ = false;
 };

@@ -63,8 +63,8 @@ void Atualizacao::Etapa_14() {
 }
 
 // Each entry whose name holds the fragment is renamed to its name up to the first character of the
-// marker, followed by the new ending; the ending alone when the marker is absent. A new name that
-// would leave the folder is not used. Failures are not reported. A dry run lists the renames.
+// marker, followed by the new ending; the ending alone when the marker is absent. Failures are not
+// reported. A dry run lists the renames.
 void Atualizacao::Etapa_15() {
     Quadro_Etapa(15, [this](int passo) {
         if (Maq_Sup)
@@ -75,6 +75,10 @@ void Atualizacao::Etapa_15() {
                 const qsizetype fim_marcador =
                     item.marcador.isEmpty() ? 0 : achado.name.indexOf(item.marcador) + 1;
                 const QString novo = achado.name.left(fim_marcador) + item.final_novo;
+                // The step renames inside its folder. An ending that names another folder ("..",
+                // a separator, an absolute path) would move the file out of it, where it could
+                // replace a file of the system or of the ERP, and an empty name would rename it
+                // to the folder itself: such an ending is a build's mistake and is not obeyed.
                 if (novo.isEmpty() || novo == QLatin1String(".") || novo == QLatin1String("..") ||
                     novo.contains(u'\\') || novo.contains(u'/'))
                     continue;
@@ -127,13 +131,12 @@ void Atualizacao::Etapa_17() {
     Quadro_Etapa(17, [](int) {});
 }
 
-// The plan gives the statements by pass; a blank one is never sent.
+// The plan gives the statements by pass. Each goes as given, a blank one too: the database
+// refuses it, and a build that lost its statement fails the step instead of passing.
 void Atualizacao::Etapa_18() {
     Quadro_Etapa(18, [this](int passo) {
-        plano.etapa_18.Para_O_Passo(passo, [this](const QString& comando) {
-            if (!comando.trimmed().isEmpty())
-                esquema.Executa_SQL(comando);
-        });
+        plano.etapa_18.Para_O_Passo(
+            passo, [this](const QString& comando) { esquema.Executa_SQL(comando); });
     });
 }
 

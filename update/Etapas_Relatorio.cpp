@@ -19,7 +19,8 @@ namespace {
 void Apaga_Relatorio(const QString& caminho) {
     if (QFileInfo::exists(platform::os::MapDrivePath(caminho)) &&
         !platform::os::RemoveFile(caminho))
-        throw platform::Exception(QStringLiteral("Cannot delete file \"%1\".").arg(caminho));
+        throw platform::Exception(
+            QStringLiteral("Não foi possível excluir o arquivo \"%1\".").arg(caminho));
 }
 
 // Weights count to the gram, halves going to the even gram (the default rounding mode).
@@ -151,8 +152,9 @@ void Atualizacao::Etapa_21() {
 }
 
 // Its own frame: one pass per romaneio, no total gauge. A report that cannot be created fails
-// the run through the run sequence. The new report replaces the old one only when complete; a
-// failed step leaves no report, not even an earlier run's.
+// the run through the run sequence. The earlier run's report goes as the step begins, so that a
+// run killed meanwhile leaves none to pass for its own; the new one appears only when complete,
+// and a failed step leaves none.
 void Atualizacao::Etapa_22() {
     if (!plano.Ligada(22))
         return;
@@ -163,6 +165,7 @@ void Atualizacao::Etapa_22() {
     tela.ShowStep(Legenda_Etapa(22));
     const QString caminho = Pasta_Relatorios() + QStringLiteral("Romaneio - ") +
                             tela.CompanyCaption() + QStringLiteral(".txt");
+    Apaga_Relatorio(caminho);
     platform::os::AnsiTextFile relatorio(caminho);
     try {
         Marca_Passo(22, 0);

@@ -35,13 +35,21 @@ void Le_Empresa(Tdm& dados) {
     Ide_Emp = StrToTVindara(q.FieldByName(QStringLiteral("NME")).AsString());
 }
 
+// A version that does not decipher names where it came from and what it held: the conversion's
+// own message says neither.
 void Le_Versao_Dados(Tdm& dados) {
     auto& q = dados.fdqry_Funcao;
     q.SQL().Clear();
     q.SQL().Add(QStringLiteral("select VER_DAD as VER_DAD_ATU from CFG"));
     q.Open();
-    Ver_Dad_Atu = StrToInt(Criptografa(
-        QStringLiteral("D"), q.FieldByName(QStringLiteral("VER_DAD_ATU")).AsString(), Chave));
+    const QString cifrada = q.FieldByName(QStringLiteral("VER_DAD_ATU")).AsString();
+    try {
+        Ver_Dad_Atu = StrToInt(Criptografa(QStringLiteral("D"), cifrada, Chave));
+    } catch (const platform::ConvertError& erro) {
+        throw platform::ConvertError(
+            QStringLiteral("A versão de dados em CFG.VER_DAD não pôde ser decifrada: '%1' (%2)")
+                .arg(cifrada, erro.message()));
+    }
 }
 
 bool Verifica_Sequencia(const Plano_Atualizacao& plano) {

@@ -78,10 +78,12 @@ void Connection::Open() {
     else if (driverId.compare(QLatin1String("PG"), Qt::CaseInsensitive) == 0)
         driver = QStringLiteral("QPSQL");
     else
-        throw DatabaseError(QStringLiteral("Unknown DriverID '%1'").arg(driverId));
+        throw DatabaseError(
+            QStringLiteral("DriverID desconhecido: '%1' (conhecidos: Ora, PG)").arg(driverId));
     if (!QSqlDatabase::isDriverAvailable(driver))
-        throw DatabaseError(QStringLiteral("Driver %1 for DriverID=%2 is not available on this "
-                                           "machine (its client library is not installed)")
+        throw DatabaseError(QStringLiteral("O driver %1 de DriverID=%2 não está disponível nesta "
+                                           "máquina (a sua biblioteca cliente não está "
+                                           "instalada)")
                                 .arg(driver, driverId));
 
     QSqlDatabase db = QSqlDatabase::contains(qtName_) ? QSqlDatabase::database(qtName_, false)
@@ -99,6 +101,7 @@ void Connection::Open() {
         QSqlDatabase::removeDatabase(qtName_);
         throw DatabaseError(message);
     }
+    db = QSqlDatabase(); // a failed setting closes the connection, which nothing may hold then
     applySessionSettings(driver == QLatin1String("QPSQL"));
 }
 
@@ -121,19 +124,33 @@ void Connection::applySessionSettings(bool emulatesOracle) {
         if (emulatesOracle)
             InstallOracleEmulation(db);
         QSqlQuery query(db);
-        for (const QString& setting : SessionStatements()) {
+        const auto send = [this, &query](const QString& statement) {
             if (journal_)
-                journal_->Sent(objectName_, setting);
+                journal_->Sent(objectName_, statement);
             QElapsedTimer clock;
             clock.start();
-            const bool done = query.exec(setting);
+            const bool done = query.exec(statement);
             const QString error = done ? QString() : DriverMessage(query.lastError());
             if (journal_)
                 journal_->Finished(-1, clock.nsecsElapsed() / 1000, error);
             if (!done)
                 throw DatabaseError(error);
+        };
+        for (const QString& setting : SessionStatements())
+            send(setting);
+        // A search path naming a schema that does not exist is taken without a word, and the
+        // first table read would then be the one said to be missing.
+        if (const QString schema = Param(QStringLiteral("Schema"));
+            emulatesOracle && !schema.isEmpty()) {
+            // The connection's own check, like the emulation's installation: not journaled.
+            if (!query.exec(QStringLiteral("select 1 from pg_namespace where nspname = '%1'")
+                                .arg(QString(schema).replace(u'\'', QStringLiteral("''")))) ||
+                !query.next())
+                throw DatabaseError(
+                    QStringLiteral("O esquema %1 não existe nesta base de dados").arg(schema));
         }
     } catch (const DatabaseError&) {
+        db = QSqlDatabase(); // Qt removes only a connection nothing holds
         Close();
         throw;
     }

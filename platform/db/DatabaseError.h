@@ -12,10 +12,18 @@ public:
     using Exception::Exception;
 };
 
-// The driver's own text of an error, or Qt's when the driver gave none.
+// The driver's own text of an error, or Qt's when the driver gave none. PostgreSQL's driver ends
+// its text with the error's code in parentheses, empty when there is none: that goes. Qt refuses
+// an empty statement itself, without a word: the failure still says something.
 inline QString DriverMessage(const QSqlError& error) {
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
+    QString text = error.databaseText().trimmed();
+    if (text.endsWith(QLatin1String("()")))
+        text = text.chopped(2).trimmed();
+    if (!text.isEmpty())
+        return text;
+    const QString driver = error.text().trimmed();
+    return driver.isEmpty() ? QStringLiteral("o driver recusou o comando sem dizer por quê")
+                            : driver;
 }
 
 // A statement refused because the logged-in user lacks a right, as Oracle says it: ORA-01031

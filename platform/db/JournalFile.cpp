@@ -1,6 +1,7 @@
 #include "platform/db/JournalFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace platform::db {
 
@@ -21,9 +22,18 @@ QString positionField(int value, int width) {
 std::unique_ptr<JournalFile> JournalFile::Create(const QString& folder, const QString& name,
                                                  QString& problem) {
     const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists()) {
-        problem =
-            QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
+    const QFileInfo info(QDir::cleanPath(folder));
+    if (folder.isEmpty()) {
+        problem = QStringLiteral("nenhuma pasta foi indicada (nome vazio)");
+        return nullptr;
+    }
+    if (info.exists() && !info.isDir()) {
+        problem = QStringLiteral("%1 é um arquivo, não uma pasta")
+                      .arg(QDir::toNativeSeparators(info.absoluteFilePath()));
+        return nullptr;
+    }
+    if (!dir.exists()) {
+        problem = QStringLiteral("a pasta %1 não existe").arg(QDir::toNativeSeparators(folder));
         return nullptr;
     }
     std::unique_ptr<JournalFile> journal(new JournalFile);

@@ -68,7 +68,8 @@ public:
         const QVariant handle = connection.Database().driver()->handle();
         if (qstrcmp(handle.typeName(), "pg_conn*") != 0 &&
             qstrcmp(handle.typeName(), "PGconn*") != 0)
-            throw DatabaseError(QStringLiteral("The PostgreSQL driver gives no connection handle"));
+            throw DatabaseError(
+                QStringLiteral("o driver do PostgreSQL não dá o identificador da conexão"));
         void* pg = *static_cast<void* const*>(handle.constData());
         // An address alone may come back for a connection opened anew; its process may not.
         const int process = pq.backendPid(pg);
@@ -86,7 +87,7 @@ public:
     // The request names the session by its process and secret key: no other session can be hit.
     bool Cancel(QString& problem) override {
         if (!cancel_) {
-            problem = QStringLiteral("no cancel key for the session");
+            problem = QStringLiteral("a sessão não tem chave de cancelamento");
             return false;
         }
         char message[256] = {};
@@ -119,7 +120,7 @@ public:
     QString Id() const override { return sid_; }
 
     bool Cancel(QString& problem) override {
-        problem = QStringLiteral("Qt's Oracle driver cannot cancel a running statement");
+        problem = QStringLiteral("o driver Oracle do Qt não cancela uma instrução em curso");
         return false;
     }
 

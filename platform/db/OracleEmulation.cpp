@@ -442,6 +442,8 @@ QString OracleRefusal(const QString& statement) {
     static const QRegularExpression blockEnd = pattern(R"(\bend(\s+\w+)?\s*;\s*$)");
     static const QRegularExpression bind = pattern(R"((?<![:\w]):[a-z_]\w*)");
     const QString code = codeOf(lex(statement));
+    if (code.trimmed().isEmpty())
+        return QStringLiteral("ORA-00900: invalid SQL statement");
     if (block.match(code).hasMatch()) {
         if (!blockEnd.match(code).hasMatch())
             return QStringLiteral("PLS-00103: Encountered the end of input: a PL/SQL block ends "

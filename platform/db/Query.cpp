@@ -9,7 +9,7 @@ namespace platform::db {
 namespace {
 
 [[noreturn]] void notConvertible(const QString& text, const char* what) {
-    throw ConvertError(QStringLiteral("'%1' is not a valid %2 value").arg(text, what));
+    throw ConvertError(QStringLiteral("'%1' não é um valor %2 válido").arg(text, what));
 }
 
 } // namespace
@@ -30,7 +30,7 @@ int Field::AsInteger() const {
     const double number = text.toDouble(&ok);
     // Written so that NaN, which a PostgreSQL numeric may hold, falls outside as well.
     if (!ok || !(number > -2147483649.0 && number < 2147483648.0))
-        notConvertible(text, "integer");
+        notConvertible(text, "inteiro");
     return static_cast<int>(number);
 }
 
@@ -40,7 +40,7 @@ double Field::AsFloat() const {
     bool ok = false;
     const double number = value_.toString().trimmed().toDouble(&ok);
     if (!ok)
-        notConvertible(value_.toString(), "floating point");
+        notConvertible(value_.toString(), "de ponto flutuante");
     return number;
 }
 
@@ -49,7 +49,7 @@ QDateTime Field::AsDateTime() const {
         return {};
     if (value_.canConvert<QDateTime>() && value_.toDateTime().isValid())
         return value_.toDateTime();
-    notConvertible(value_.toString(), "date and time");
+    notConvertible(value_.toString(), "de data e hora");
 }
 
 void Query::StatementText::Clear() {
@@ -137,12 +137,13 @@ bool Query::withholds() {
 
 void Query::Open() {
     if (withholds())
-        throw DatabaseError(QStringLiteral("The statement of %1 returns no rows").arg(objectName_));
+        throw DatabaseError(
+            QStringLiteral("A instrução de %1 não devolve linhas").arg(objectName_));
     QSqlQuery& cursor = runTelling();
     if (!cursor.isSelect()) {
         Close();
         const DatabaseError error(
-            QStringLiteral("The statement of %1 returns no rows").arg(objectName_));
+            QStringLiteral("A instrução de %1 não devolve linhas").arg(objectName_));
         finished(-1, error.message());
         throw error;
     }
@@ -263,7 +264,7 @@ void Query::Next() {
 Field Query::FieldByName(const QString& name) const {
     const int column = active_ ? columns_.indexOf(name) : -1;
     if (column < 0)
-        throw Exception(QStringLiteral("%1: Field '%2' not found").arg(objectName_, name));
+        throw Exception(QStringLiteral("%1: campo '%2' não encontrado").arg(objectName_, name));
     if (Eof())
         return {name, QVariant()};
     return {name, row_[column]};

@@ -93,7 +93,7 @@ public:
             return LockOutcome::Taken;
         if (status == 1)
             return LockOutcome::HeldElsewhere;
-        throw DatabaseError(QStringLiteral("DBMS_LOCK.REQUEST answered %1").arg(status));
+        throw DatabaseError(QStringLiteral("DBMS_LOCK.REQUEST respondeu %1").arg(status));
     }
 
     LockHolder Holder() override {

@@ -30,7 +30,7 @@ DialogTexts& StandardTexts() {
 
 DialogPresenter& Presenter() {
     if (!installed)
-        throw Exception(QStringLiteral("No dialog presenter is installed"));
+        throw Exception(QStringLiteral("Nenhum apresentador de diálogos está instalado"));
     return *installed;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/net/HttpClient.h"
 
 #include <QAuthenticator>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -17,11 +18,20 @@ struct Outcome {
     std::optional<NetworkError> error;
 };
 
-QString httpError(const QNetworkReply& reply) {
+// The status, its reason and what the server said about it: the body of an error reply is
+// often the only account of the failure. A long body is cut, so that a dialog can show it.
+QString httpError(const QNetworkReply& reply, const QByteArray& body) {
+    constexpr qsizetype bodyShown = 2000;
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString reason = QString::fromLatin1(
         reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
-    return QStringLiteral("HTTP %1 %2").arg(status).arg(reason).trimmed();
+    QString error = QStringLiteral("HTTP %1 %2").arg(status).arg(reason).trimmed();
+    QString said = QString::fromUtf8(body).trimmed();
+    if (said.size() > bodyShown)
+        said = said.left(bodyShown) + QStringLiteral(" [...]");
+    if (!said.isEmpty())
+        error += QStringLiteral(": ") + said;
+    return error;
 }
 
 // Runs on the transfer thread: one access manager and one event loop for the one request.
@@ -48,6 +58,8 @@ Outcome transfer(const HttpRequest& request) {
     Outcome outcome;
     bool tooLong = false;
     QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
     const auto take = [&] {
         outcome.body += reply->readAll();
         if (outcome.body.size() > request.maxReplyBytes && !tooLong) {
@@ -62,18 +74,26 @@ Outcome transfer(const HttpRequest& request) {
     if (!tooLong && reply->isOpen())
         take();
 
+    const QString address = request.url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
     if (tooLong) {
+        outcome.error.emplace(QStringLiteral("A resposta de %1 passa de %2 bytes")
+                                  .arg(address)
+                                  .arg(request.maxReplyBytes),
+                              false);
+    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+        // The transfer timeout: nothing came within the wait, the connection's included.
         outcome.error.emplace(
-            QStringLiteral("The reply is longer than %1 bytes").arg(request.maxReplyBytes), false);
-    } else if (reply->error() == QNetworkReply::OperationCanceledError ||
-               reply->error() == QNetworkReply::TimeoutError) {
-        outcome.error.emplace(
-            QStringLiteral("No reply from %1 within %2 ms")
-                .arg(request.url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery))
-                .arg(request.timeoutMs),
+            QStringLiteral("Sem resposta de %1 em %2 ms").arg(address).arg(request.timeoutMs),
             false);
+    } else if (reply->error() == QNetworkReply::TimeoutError) {
+        // Qt gives up on a connection that does not complete long before a wait as long as the
+        // default one is over; the text says when.
+        outcome.error.emplace(QStringLiteral("A conexão com %1 não se completou em %2 s")
+                                  .arg(address)
+                                  .arg(clock.elapsed() / 1000),
+                              false);
     } else if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300) {
-        outcome.error.emplace(httpError(*reply), false);
+        outcome.error.emplace(httpError(*reply, outcome.body), false);
     } else if (reply->error() != QNetworkReply::NoError) {
         outcome.error.emplace(reply->errorString(),
                               reply->error() == QNetworkReply::ConnectionRefusedError);

@@ -18,7 +18,7 @@ struct HttpRequest {
     // Given to the server when it challenges the request (basic or digest authentication).
     QString user;
     QString password;
-    int timeoutMs = 30000;          // the longest wait for the next byte of the reply
+    int timeoutMs = 30000;          // the longest wait for the connection, then for each byte
     qint64 maxReplyBytes = 1 << 20; // a longer reply is abandoned as an error
 };
 

@@ -42,32 +42,32 @@ QByteArray ToWindows1252(QStringView text) {
 
 AnsiTextFile::AnsiTextFile(const QString& path) : path_(path), file_(MapDrivePath(path)) {
     if (!file_.open(QIODevice::WriteOnly))
-        throw Exception(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(path_, file_.errorString()));
+        throw Exception(QStringLiteral("Não foi possível criar o arquivo \"%1\". %2")
+                            .arg(path_, file_.errorString()));
 }
 
 void AnsiTextFile::WriteLine(QStringView line) {
     const QByteArray bytes = lineBytes(line);
     if (file_.write(bytes) != bytes.size())
-        throw Exception(
-            QStringLiteral("Cannot write to file \"%1\". %2").arg(path_, file_.errorString()));
+        throw Exception(QStringLiteral("Não foi possível gravar no arquivo \"%1\". %2")
+                            .arg(path_, file_.errorString()));
 }
 
 void AnsiTextFile::Close() {
     if (!file_.commit())
-        throw Exception(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(path_, file_.errorString()));
+        throw Exception(QStringLiteral("Não foi possível gravar o arquivo \"%1\". %2")
+                            .arg(path_, file_.errorString()));
 }
 
 void AppendAnsiLine(const QString& path, QStringView line) {
     QFile file(MapDrivePath(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw Exception(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        throw Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\". %2")
+                            .arg(path, file.errorString()));
     const QByteArray bytes = lineBytes(line);
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw Exception(
-            QStringLiteral("Cannot write to file \"%1\". %2").arg(path, file.errorString()));
+        throw Exception(QStringLiteral("Não foi possível gravar no arquivo \"%1\". %2")
+                            .arg(path, file.errorString()));
 }
 
 } // namespace platform::os

@@ -5,6 +5,10 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace platform::ui {
 
 Label::Label(const QString& caption, QWidget* parent) : QLabel(parent) {
@@ -61,5 +65,13 @@ void SpeedButton::paintEvent(QPaintEvent*) {
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(), isEnabled(), text(),
         QPalette::ButtonText);
 }
+
+#ifdef Q_OS_WIN
+bool IsMoveCommand(const void* message) {
+    const auto* native = static_cast<const MSG*>(message);
+    // The low four bits of the command are the system's own.
+    return native->message == WM_SYSCOMMAND && (native->wParam & 0xFFF0) == SC_MOVE;
+}
+#endif
 
 } // namespace platform::ui

@@ -48,4 +48,10 @@ private:
     int spacing_ = 4;
 };
 
+#ifdef Q_OS_WIN
+// A native message that asks to move the window: the system command SC_MOVE, from the title bar
+// dragged or from the window menu.
+bool IsMoveCommand(const void* message);
+#endif
+
 } // namespace platform::ui

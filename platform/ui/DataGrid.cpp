@@ -41,7 +41,7 @@ const db::Field& DataSource::Value(int row, const QString& field) const {
     for (qsizetype column = 0; column < columns_.size(); ++column)
         if (columns_[column].field.compare(field, Qt::CaseInsensitive) == 0)
             return rows_.at(row).fields.at(column);
-    throw Exception(QStringLiteral("Field '%1' not found").arg(field));
+    throw Exception(QStringLiteral("Campo '%1' não encontrado").arg(field));
 }
 
 int DataSource::rowCount(const QModelIndex& parent) const {

@@ -5,6 +5,7 @@
 //   arquivos   files deleted (14) and renamed (15) below C:\Vindara\Temp\, the column report (21),
 //              the romaneio report (22), and the new version 16 with the backup scripts
 //   usuarios   as estrutura, with the stored option "Testa usuários logados" ticked
+//   versao     as estrutura, then the new version 16 with the backup scripts
 #include "app/Programa.h"
 
 #include <QString>
@@ -28,6 +29,10 @@ Plano_Atualizacao Plano_Ensaio(const QString& nome) {
     }
     plano.Liga(5);
     plano.testa_usuarios_logados = nome == QLatin1String("usuarios");
+    if (nome == QLatin1String("versao")) {
+        plano.valida_atualiza_versao = true;
+        plano.versao_futura = 16;
+    }
     if (nome == QLatin1String("falha"))
         plano.etapa_05.No_Passo(50, {"ENSAIO", "COD TIPO_QUE_NAO_EXISTE", "COD"});
     else

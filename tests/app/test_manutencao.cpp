@@ -146,7 +146,7 @@ TEST_F(StartUp, OracleOutOfReachIsTheGeneralErrorNotMessage253) {
     // The dialog does not say why; the journal does.
     ASSERT_EQ(diario.records().size(), 1);
     EXPECT_TRUE(
-        diario.records()[0].error.startsWith("Driver QOCI for DriverID=Ora is not available"));
+        diario.records()[0].error.startsWith("O driver QOCI de DriverID=Ora não está disponível"));
     const auto erro = std::find_if(diario.notes().begin(), diario.notes().end(),
                                    [](const auto& nota) { return nota.kind == "ERRO"; });
     ASSERT_NE(erro, diario.notes().end());
@@ -337,7 +337,8 @@ TEST_F(StartUp, BrokenLoginTableShowsMessage265) {
     };
     for (const Case& c :
          {Case{"drop table USU_LOG", "ERROR:  relation \"usu_log\" does not exist\n"},
-          Case{"alter table USU_LOG drop column USU", "fdqry_Usu_Log: Field 'USU' not found"}}) {
+          Case{"alter table USU_LOG drop column USU",
+               "fdqry_Usu_Log: campo 'USU' não encontrado"}}) {
         SCOPED_TRACE(c.setup);
         SetUp();
         dialogs.shown.clear();

@@ -62,7 +62,7 @@ TEST_F(TerminalView, NewVersionThatCannotBeRecordedIsAFailedRun) {
     plano.versao_futura = 16;
     EXPECT_EQ(executa(), Saida_Execucao_Falhou);
     EXPECT_FALSE(saida_texto.contains(QStringLiteral("Operação realizada com sucesso!")));
-    EXPECT_TRUE(erros_texto.startsWith("Driver QOCI for DriverID=Ora is not available"))
+    EXPECT_TRUE(erros_texto.startsWith("O driver QOCI de DriverID=Ora não está disponível"))
         << erros_texto.toStdString();
 }
 

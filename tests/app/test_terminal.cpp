@@ -407,19 +407,33 @@ TEST_F(Terminal, KilledRunLeavesItsJournalUpToTheStatementSentAndItsLockGoes) {
     EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
 }
 
+// The journal folder missing, or a file in its place, each said as what it is.
 TEST_F(Terminal, MissingJournalFolderFallsBackToTheTemporaryFolderSaidOnce) {
-    ASSERT_TRUE(QDir(Pasta_Diario()).removeRecursively());
-    const Resultado r = Executa();
-    EXPECT_EQ(r.codigo, 0);
-    const QStringList reserva =
-        QDir(pasta.filePath(QStringLiteral("tmp"))).entryList({"manutencao_*.log"}, QDir::Files);
-    ASSERT_EQ(reserva.size(), 1);
-    EXPECT_EQ(r.erros, QStringLiteral("manutencao: diário de execução fora de %1/ (the folder %1/ "
-                                      "does not exist); diário em %2\n")
-                           .arg(Pasta_Diario(), pasta.filePath("tmp/" + reserva[0])));
-    const auto diario = Le_Diario(pasta.filePath("tmp/" + reserva[0]));
-    EXPECT_EQ(diario.first().value(0), "AVISO");
-    EXPECT_EQ(diario.last().mid(0, 2), (QStringList{"FIM", "sucesso"}));
+    for (const bool arquivo : {false, true}) {
+        SCOPED_TRACE(arquivo);
+        ASSERT_TRUE(QDir(Pasta_Diario()).removeRecursively());
+        ASSERT_TRUE(QDir(pasta.filePath(QStringLiteral("tmp"))).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(pasta.filePath(QStringLiteral("tmp"))));
+        if (arquivo) {
+            QFile no_lugar(Pasta_Diario());
+            ASSERT_TRUE(no_lugar.open(QIODevice::WriteOnly));
+        }
+        const Resultado r = Executa();
+        EXPECT_EQ(r.codigo, 0);
+        const QStringList reserva = QDir(pasta.filePath(QStringLiteral("tmp")))
+                                        .entryList({"manutencao_*.log"}, QDir::Files);
+        ASSERT_EQ(reserva.size(), 1);
+        const QString motivo = arquivo ? QStringLiteral("%1 é um arquivo, não uma pasta")
+                                       : QStringLiteral("a pasta %1/ não existe");
+        EXPECT_TRUE(r.erros.startsWith(
+            QStringLiteral("manutencao: diário de execução fora de %1/ (%2); diário em %3\n")
+                .arg(Pasta_Diario(), motivo.arg(Pasta_Diario()),
+                     pasta.filePath("tmp/" + reserva[0]))))
+            << r.erros.toStdString();
+        const auto diario = Le_Diario(pasta.filePath("tmp/" + reserva[0]));
+        EXPECT_EQ(diario.first().value(0), "AVISO");
+        EXPECT_EQ(diario.last().mid(0, 2), (QStringList{"FIM", "sucesso"}));
+    }
 }
 
 namespace {
@@ -813,4 +827,21 @@ TEST_F(Terminal, LockLimitThatIsNotANumberIsAStartUpErrorThatNamesIt) {
         << r.erros.toStdString();
     EXPECT_TRUE(r.erros.endsWith(Erro_Geral)) << r.erros.toStdString();
     EXPECT_TRUE(Sql(Ultimo_Diario()).isEmpty()); // nothing was read
+}
+
+// Backup scripts that could not be written are an earlier version's: the run went through and its
+// version was recorded, but a script must not read it as a plain success.
+TEST_F(Terminal, BackupScriptsThatCannotBeWrittenExit1AfterMessages239And261) {
+    ASSERT_TRUE(QDir(Pasta_Diario()).mkdir(QStringLiteral("Parametros")));
+    const Resultado r = Executa(QStringLiteral("versao"));
+    EXPECT_EQ(r.codigo, 1) << r.erros.toStdString();
+    const QString tudo = r.saida + r.erros;
+    const qsizetype aviso = tudo.indexOf(QStringLiteral("Não foi possivel localizar, alterar ou "
+                                                        "criar este arquivo de Backup/Restore!"));
+    EXPECT_GE(aviso, 0) << tudo.toStdString();
+    EXPECT_GT(tudo.indexOf(QStringLiteral("Operação realizada com sucesso!")), aviso)
+        << tudo.toStdString();
+    EXPECT_EQ(Criptografa("D", db.schema.scalar("select VER_DAD from CFG"), Chave), "16");
+    EXPECT_EQ(Ultimo_Diario().last().mid(0, 2),
+              (QStringList{"FIM", "sucesso, sem os scripts de backup"}));
 }

@@ -143,7 +143,7 @@ TEST_F(LoggedUsersWindow, ListsByTrsDescendingThenComputerThenLogon) {
     logins(login("1", "'PC-02'", 1, "12/12/2026 07:45:10") +
            login("2", "'PC-01'", 1, "12/12/2026 08:00:00") +
            login("3", "'PC-01'", 1, "12/12/2026 07:30:00") +
-           login("4", "'PC-09'", 7, "01/12/2026 23:05:00") +
+           login("4", "'PC-09'", 7, "01/12/2026 23:05:07") +
            login("5", "'PC-00'", 3, "12/12/2026 07:45:10"));
     auto window = create();
     EXPECT_TRUE(Tem_Usu_Log);
@@ -152,8 +152,9 @@ TEST_F(LoggedUsersWindow, ListsByTrsDescendingThenComputerThenLogon) {
     EXPECT_EQ(column(*window, 0), (QStringList{"4", "5", "3", "2", "1"}));
     EXPECT_EQ(column(*window, 2), (QStringList{"PC-09", "PC-00", "PC-01", "PC-01", "PC-02"}));
     EXPECT_EQ(column(*window, 3), (QStringList{"7", "3", "1", "1", "1"}));
-    // The machine's regional format (Brazilian here), not the program's "dd/mm/yy".
-    EXPECT_EQ(column(*window, 4).first(), QStringLiteral("01/12/2026 23:05"));
+    // The machine's regional format (Brazilian here), seconds included, not the program's
+    // "dd/mm/yy".
+    EXPECT_EQ(column(*window, 4).first(), QStringLiteral("01/12/2026 23:05:07"));
     EXPECT_EQ(window->dbgrd->CurrentRow(), 0);
 }
 

@@ -156,6 +156,34 @@ TEST(DatabaseConnection, UnreachableServerRaisesOnTheFirstStatement) {
     EXPECT_FALSE(connection.Connected());
 }
 
+// A schema that does not exist is said as such, not as the first table found missing; the
+// connection stays closed.
+TEST_F(Database, MissingSchemaIsNamedOnTheFirstStatement) {
+    for (QString& param : connection.Params())
+        if (param.startsWith(QLatin1String("Schema="), Qt::CaseInsensitive))
+            param = QStringLiteral("Schema=nao_existe");
+    Query query(connection, QStringLiteral("q"));
+    set(query, QStringLiteral("select COD from PDT"));
+    try {
+        query.Open();
+        ADD_FAILURE() << "opened";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.message(), "O esquema nao_existe não existe nesta base de dados");
+    }
+    EXPECT_FALSE(connection.Connected());
+}
+
+// PostgreSQL's driver puts the error's code in parentheses after its text; an error without a code
+// leaves no empty pair behind. Qt's own refusal of an empty statement still says something.
+TEST(DatabaseConnection, DriverMessageHasNoEmptyCode) {
+    using platform::db::DriverMessage;
+    EXPECT_EQ(DriverMessage(QSqlError("QPSQL: x", "ERROR:  falhou\n(42P01)")),
+              "ERROR:  falhou\n(42P01)");
+    EXPECT_EQ(DriverMessage(QSqlError("QPSQL: x", "server closed the connection\n()")),
+              "server closed the connection");
+    EXPECT_EQ(DriverMessage(QSqlError()), "o driver recusou o comando sem dizer por quê");
+}
+
 // Numbers go to Oracle as text and come back as text: whatever NLS_LANG the server or client has,
 // the session reads and writes '12.5', and dates day first.
 TEST(DatabaseConnection, SessionStatementsFixFormatsForTheDriver) {

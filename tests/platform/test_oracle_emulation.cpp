@@ -75,6 +75,9 @@ TEST(OracleTranslation, RefusesWhatOracleRefuses) {
         {"begin dbms_output.put_line('x'); end", "PLS-00103"},
         {"select NME from FIL where COD = :cod", "ORA-01008"},
         {"update ROM set QDE = :QDE where NUM = 1", "ORA-01008"},
+        {"", "ORA-00900"},
+        {"  \r\n ", "ORA-00900"},
+        {"-- nada", "ORA-00900"},
         // Taken: a ';' or a colon inside a literal, a comment or a quoted name, a block's "end;",
         // PL/SQL's assignment.
         {"update TEL set NME = 'a; b' where COD = 1", ""},

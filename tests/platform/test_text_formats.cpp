@@ -37,6 +37,18 @@ TEST(Formats, SeparatorsFollowTheLocale) {
     }
 }
 
+// The short date and the long time, seconds included, and no time zone.
+TEST(Formats, RegionalDateTimeHasTheSeconds) {
+    const QDateTime moment(QDate(2026, 3, 7), QTime(14, 5, 9));
+    for (const auto& [locale, text] :
+         {std::pair{"pt_BR", u"07/03/2026 14:05:09"}, std::pair{"en_US", u"3/7/26 2:05:09 PM"},
+          std::pair{"de_DE", u"07.03.26 14:05:09"}}) {
+        SCOPED_TRACE(locale);
+        EXPECT_EQ(platform::RegionalDateTime(moment, QLocale(QString::fromLatin1(locale))),
+                  QString::fromUtf16(text));
+    }
+}
+
 TEST(Formats, ShortestFormUpToFifteenDigits) {
     PinnedLocale pinned("pt_BR");
     struct Case {

@@ -209,8 +209,9 @@ TEST_F(BackupScripts, MissingScriptFolderNamesParametrosAndWritesNothing) {
     ASSERT_TRUE(QDir(host({})).removeRecursively());
     gera(QStringLiteral("Nda"));
     const QString texto = failure();
-    EXPECT_TRUE(texto.startsWith(Cabecalho_239 + "Parametros\r\n\r\nCannot create file "
-                                                 "\"C:\\Vindara\\Dados\\Parametros\". "))
+    EXPECT_TRUE(texto.startsWith(Cabecalho_239 +
+                                 "Parametros\r\n\r\nNão foi possível criar o arquivo "
+                                 "\"C:\\Vindara\\Dados\\Parametros\". "))
         << texto.toStdString();
     EXPECT_FALSE(QDir(host({})).exists());
 }

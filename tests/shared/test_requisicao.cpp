@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +50,25 @@ quint16 closedPort() {
     probe.close();
     return port;
 }
+
+// A server whose queue of connections is full and never taken: a connection to it never
+// completes, as with a server that does not answer at all.
+class Unreachable {
+public:
+    Unreachable() {
+        server_.setListenBacklogSize(0);
+        server_.listen(QHostAddress::LocalHost);
+        filler_.connectToHost(QHostAddress::LocalHost, server_.serverPort());
+        filler_.waitForConnected(5000);
+    }
+    QString base() const {
+        return QStringLiteral("http://127.0.0.1:%1/rest/").arg(server_.serverPort());
+    }
+
+private:
+    QTcpServer server_;
+    QTcpSocket filler_;
+};
 
 } // namespace
 
@@ -166,7 +186,9 @@ TEST_F(ServerRequest, FailuresAnswerAnEmptyArrayTheErrorFlagAndTheirText) {
         std::function<void()> prepare;
         QString error; // Des_Err starts with it
         bool sent = true;
+        QString ending = {}; // and ends with it
     };
+    const Unreachable unreachable;
     const Case cases[] = {
         {"refused",
          {},
@@ -178,18 +200,35 @@ TEST_F(ServerRequest, FailuresAnswerAnEmptyArrayTheErrorFlagAndTheirText) {
          [] {},
          "Resposta do servidor inválida: ",
          true},
-        {"HTTP 500", {500, R"({"error":"falhou"})"}, [] {}, "HTTP 500 Internal Server Error", true},
+        // What the server said of its failure stays in the text.
+        {"HTTP 500",
+         {500, R"({"error":"falhou"})"},
+         [] {},
+         R"(HTTP 500 Internal Server Error: {"error":"falhou"})",
+         true},
         {"invalid method", {}, [] { Srv_Met = u'X'; }, "Parâmetro Inválido: X", false},
         {"no answer",
          {200, {}, true},
          [] { qputenv("MANUTENCAO_SERVIDOR_TEMPO", "300"); },
-         "No reply from ",
-         true},
+         "Sem resposta de http://127.0.0.1:",
+         true,
+         " em 300 ms"},
+        // The configured wait holds for the connection too.
+        {"connection never completes",
+         {},
+         [&unreachable] {
+             qputenv("MANUTENCAO_SERVIDOR_TEMPO", "300");
+             Srv_End = unreachable.base();
+         },
+         "Sem resposta de " + unreachable.base() + "TCon_Srv_Funcoes/Pth_Pst/",
+         false,
+         " em 300 ms"},
         {"enormous reply",
          {200, QByteArray(Limite_Resposta + 1, ' ')},
          [] {},
-         "The reply is longer than 16777216 bytes",
-         true},
+         "A resposta de http://127.0.0.1:",
+         true,
+         " passa de 16777216 bytes"},
         {"invalid timeout setting",
          {},
          [] { qputenv("MANUTENCAO_SERVIDOR_TEMPO", "dez"); },
@@ -212,7 +251,8 @@ TEST_F(ServerRequest, FailuresAnswerAnEmptyArrayTheErrorFlagAndTheirText) {
         c.prepare();
         EXPECT_TRUE(Requisita_Servidor().isEmpty());
         EXPECT_TRUE(Vob_Srv->Erro);
-        EXPECT_TRUE(Des_Err.startsWith(c.error)) << Des_Err.toStdString();
+        EXPECT_TRUE(Des_Err.startsWith(c.error) && Des_Err.endsWith(c.ending))
+            << Des_Err.toStdString();
         EXPECT_EQ(server.requests().size() - before, c.sent ? 1 : 0);
         expectStateReset();
     }

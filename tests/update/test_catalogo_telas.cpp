@@ -259,3 +259,30 @@ TEST(ScreenCatalogue, OtherTitlesFollowTheRule) {
         }
     }
 }
+
+// One abbreviation reads as the same words in every title the rule composes.
+TEST(ScreenCatalogue, AnAbbreviationReadsTheSameInEveryTitle) {
+    const std::pair<const char*, const char*> words[] = {
+        {"_AUT(_|$)", "Autorização"},
+        {"_ACT_V01(_|$)", "Acerto de Produtor - Venda (Modelo 01)"},
+        // A finance classification, not a fiscal one.
+        {"_CFA_FIN$", "Classificação Financeira"},
+        {"_CFA(_(?!FIN)|$)", "Classificação Fiscal"},
+    };
+    std::map<QString, int> found;
+    for (const Tela_Catalogo& screen : Catalogo_Telas()) {
+        if (screen.numero < 100 || departs(screen.numero))
+            continue;
+        const QString code = QString::fromUtf16(screen.codigo);
+        const QString title = QString::fromUtf16(screen.descricao);
+        for (const auto& [abbreviation, word] : words) {
+            if (!QRegularExpression(QString::fromUtf8(abbreviation)).match(code).hasMatch())
+                continue;
+            ++found[QString::fromUtf8(abbreviation)];
+            EXPECT_TRUE(title.contains(QString::fromUtf8(word)))
+                << code.toStdString() << ": " << title.toStdString();
+        }
+    }
+    for (const auto& [abbreviation, word] : words)
+        EXPECT_GE(found[QString::fromUtf8(abbreviation)], 1) << abbreviation;
+}

@@ -198,13 +198,25 @@ TEST_F(ObjectSteps, ReplaceTextChangesEachRowOnce) {
 }
 
 TEST_F(ObjectSteps, RunStatementSendsWhatThePlanGivesForEachPass) {
-    plano.etapa_18.No_Passo(3, "insert into FIL (COD, NME) values (7, 'Filial 7')")
-        .No_Passo(4, "")
-        .No_Passo(5, "   ");
+    plano.etapa_18.No_Passo(3, "insert into FIL (COD, NME) values (7, 'Filial 7')");
     run(18);
     ASSERT_FALSE(erro) << num_err.toStdString();
     EXPECT_EQ(sent(), QStringList{"insert into FIL (COD, NME) values (7, 'Filial 7')"});
     EXPECT_EQ(scalar("select NME from FIL where COD = 7"), "Filial 7");
+
+    // A blank statement is a build's mistake: it is sent, and the database's refusal fails the
+    // step.
+    for (const QString& blank : {QString(), QStringLiteral("   ")}) {
+        Plano_Atualizacao branco;
+        branco.Liga(18).etapa_18.No_Passo(4, blank);
+        RecordingView v;
+        db.journal.clear();
+        Atualizacao falha(v, db.dados, branco);
+        falha.Executa();
+        EXPECT_TRUE(falha.Erro);
+        EXPECT_EQ(falha.Num_Err, "4\r\n\r\nORA-00900: invalid SQL statement");
+        EXPECT_EQ(sent(), QStringList{blank});
+    }
 
     Plano_Atualizacao vazio;
     RecordingView v;

@@ -2,6 +2,7 @@
 #include "tests/support/StepTest.h"
 #include "tests/support/TemporaryDrives.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST_F(ReportSteps, ColumnUsageWithoutItsFolderFailsInPassOneNamingThePath) {
     plano.etapa_21 = QStringLiteral("PSO_LIQ");
     run(21);
     EXPECT_TRUE(erro);
-    EXPECT_EQ(num_err, QStringLiteral("1\r\n\r\nCannot open file "
+    EXPECT_EQ(num_err, QStringLiteral("1\r\n\r\nNão foi possível abrir o arquivo "
                                       "\"C:\\OneDrive\\Vindara\\Atualizacao\\PSO_LIQ.txt\". "
                                       "No such file or directory"));
     EXPECT_EQ(view.messages.last().number, 265);
@@ -147,6 +148,33 @@ TEST_F(ReportSteps, RomaneioStockListsOnlyWhatDiffersOnceRounded) {
               (QStringList{"1 de 5", "2 de 5", "3 de 5", "4 de 5", "5 de 5"}));
     EXPECT_EQ(view.optionsCleared, 1);
     EXPECT_EQ(view.messages.last().number, 261);
+}
+
+// An earlier run's report is gone while the step works: a run killed then leaves none to pass for
+// its own. The new report appears only complete.
+TEST_F(ReportSteps, RomaneioStockRemovesTheOldReportAtOnceAndShowsTheNewOneOnlyComplete) {
+    struct Watching : RecordingView {
+        void ProcessMessages() override {
+            RecordingView::ProcessMessages();
+            seen.append(QDir(TemporaryDrives::host(Pasta)).entryList(QDir::Files));
+        }
+        QVector<QStringList> seen;
+    };
+    db.schema.exec(Romaneios);
+    QFile old(TemporaryDrives::host(Relatorio));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("relatório da execução anterior\r\n");
+    old.close();
+    const QString Nome = QStringLiteral("Romaneio - COOPERATIVA CONCEIÇÃO.txt");
+    Watching watching;
+    watching.company = Empresa;
+    run(22, db, watching);
+    ASSERT_FALSE(erro) << num_err.toStdString();
+    ASSERT_EQ(watching.seen.size(), 5);
+    for (const QStringList& files : watching.seen)
+        EXPECT_FALSE(files.contains(Nome)) << files.join(u',').toStdString();
+    EXPECT_EQ(TemporaryDrives::read(Relatorio), RelatorioRomaneios);
+    EXPECT_EQ(QDir(TemporaryDrives::host(Pasta)).entryList(QDir::Files), QStringList{Nome});
 }
 
 TEST_F(ReportSteps, RomaneioStockFollowsTheLocalesSeparators) {
@@ -218,7 +246,7 @@ TEST_F(ReportSteps, RomaneioStockWithoutItsFolderFailsTheRunNamingThePath) {
     run(22);
     EXPECT_TRUE(erro);
     const QString message =
-        QStringLiteral("Cannot create file "
+        QStringLiteral("Não foi possível criar o arquivo "
                        "\"C:\\OneDrive\\Vindara\\Atualizacao\\Romaneio - E M P R E S A.txt\". "
                        "No such file or directory");
     EXPECT_EQ(num_err, QStringLiteral("\r\n") + message);

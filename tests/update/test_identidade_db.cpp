@@ -95,6 +95,18 @@ TEST_F(Installation, UnreadableIdentityOrVersionRaises) {
         if (c.versao) {
             EXPECT_NO_THROW(Le_Empresa(fresh.dados));
             EXPECT_THROW(Le_Versao_Dados(fresh.dados), platform::Exception);
+            // An undecipherable version names its column and the text it held.
+            if (c.setup.startsWith("update CFG")) {
+                const QString stored = fresh.schema.scalar("select VER_DAD from CFG");
+                try {
+                    Le_Versao_Dados(fresh.dados);
+                } catch (const platform::Exception& erro) {
+                    EXPECT_TRUE(erro.message().startsWith(
+                        "A versão de dados em CFG.VER_DAD não pôde ser decifrada: '" + stored +
+                        "' ("))
+                        << erro.message().toStdString();
+                }
+            }
         } else {
             EXPECT_THROW(Le_Empresa(fresh.dados), platform::Exception);
         }

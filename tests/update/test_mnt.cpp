@@ -282,7 +282,7 @@ TEST_F(UpdateWindow, ReportStepsUntickTheOptionsAndNameTheReportAfterTheCompany)
     EXPECT_TRUE(Tes_Usu_Log);
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].request.text.contains(QStringLiteral(
-        "\r\n22 - DIFERENCA ESTOQUE ROMANEIO\r\n\r\ni = \r\nCannot create file "
+        "\r\n22 - DIFERENCA ESTOQUE ROMANEIO\r\n\r\ni = \r\nNão foi possível criar o arquivo "
         "\"C:\\OneDrive\\Vindara\\Atualizacao\\Romaneio - POMAR_COXILHA_FRIA.txt\".")))
         << dialogs.shown[0].request.text.toStdString();
 }
