@@ -9,6 +9,17 @@ QString setting(const char* variable, const QString& fallback) {
     return value.isEmpty() ? fallback : value;
 }
 
+// A whole number from `minimum` up; `range` says what it counts and from where, in the error.
+int whole_number(const char* variable, int fallback, int minimum, const char* range) {
+    const QString text = setting(variable, QString::number(fallback));
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < minimum)
+        throw platform::Exception(QStringLiteral("%1 inválido: '%2' (%3 a 2147483647)")
+                                      .arg(QLatin1String(variable), text, QLatin1String(range)));
+    return value;
+}
+
 } // namespace
 
 QString Endereco_Servidor() {
@@ -16,27 +27,12 @@ QString Endereco_Servidor() {
 }
 
 int Tempo_Resposta_Servidor() {
-    const QString text = setting("MANUTENCAO_SERVIDOR_TEMPO", QStringLiteral("999999999"));
-    bool ok = false;
-    const int milliseconds = text.toInt(&ok);
-    if (!ok || milliseconds < 1)
-        throw platform::Exception(
-            QStringLiteral("MANUTENCAO_SERVIDOR_TEMPO inválido: '%1' (milissegundos, de 1 a "
-                           "2147483647)")
-                .arg(text));
-    return milliseconds;
+    return whole_number("MANUTENCAO_SERVIDOR_TEMPO", 999999999, 1, "milissegundos, de 1");
 }
 
 int Espera_Maxima_Bloqueio() {
-    const QString text = setting("MANUTENCAO_BLOQUEIO_ESPERA", QStringLiteral("600"));
-    bool ok = false;
-    const int seconds = text.toInt(&ok);
-    if (!ok || seconds < 0)
-        throw platform::Exception(
-            QStringLiteral("MANUTENCAO_BLOQUEIO_ESPERA inválido: '%1' (segundos de espera por um "
-                           "bloqueio, de 0, sem limite, a 2147483647)")
-                .arg(text));
-    return seconds;
+    return whole_number("MANUTENCAO_BLOQUEIO_ESPERA", 600, 0,
+                        "segundos de espera por um bloqueio, de 0, sem limite,");
 }
 
 QString Cliente_Erp() {
