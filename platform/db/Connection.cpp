@@ -64,7 +64,7 @@ void Connection::checkParams() const {
 }
 
 bool Connection::Connected() const {
-    return QSqlDatabase::contains(qtName_) && QSqlDatabase::database(qtName_, false).isOpen();
+    return database_.isOpen();
 }
 
 void Connection::Open() {
@@ -99,6 +99,7 @@ void Connection::Open() {
         QSqlDatabase::removeDatabase(qtName_);
         throw DatabaseError(message);
     }
+    database_ = db;
     applySessionSettings(driver == QLatin1String("QPSQL"));
 }
 
@@ -116,11 +117,10 @@ QStringList Connection::SessionStatements() const {
 }
 
 void Connection::applySessionSettings(bool emulatesOracle) {
-    QSqlDatabase db = QSqlDatabase::database(qtName_, false);
     try {
         if (emulatesOracle)
-            InstallOracleEmulation(db);
-        QSqlQuery query(db);
+            InstallOracleEmulation(database_);
+        QSqlQuery query(database_);
         for (const QString& setting : SessionStatements()) {
             if (journal_)
                 journal_->Sent(objectName_, setting);
@@ -141,17 +141,14 @@ void Connection::applySessionSettings(bool emulatesOracle) {
 }
 
 QString Connection::Translate(const QString& statement) const {
-    return emulatesOracle_ ? PrepareForPostgres(QSqlDatabase::database(qtName_, false), statement)
-                           : statement;
+    return emulatesOracle_ ? PrepareForPostgres(database_, statement) : statement;
 }
 
 void Connection::Close() {
     if (!QSqlDatabase::contains(qtName_))
         return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(qtName_, false);
-        db.close();
-    }
+    database_.close();
+    database_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(qtName_);
 }
 
@@ -226,7 +223,7 @@ bool Connection::Withholds(const QString& statement) const {
 
 QSqlDatabase Connection::Database() {
     Open();
-    return QSqlDatabase::database(qtName_, false);
+    return database_;
 }
 
 ConnectionParam SplitParam(const QString& entry) {
