@@ -15,7 +15,7 @@ namespace {
 }
 
 // A number as the database writes it ("-12.500", ".5"), read without QString::toDouble's general
-// parse, which cost more than the rest of reading a row; anything else goes through it.
+// parse, which cost more than fetching the row it came in; anything else goes through it.
 double toNumber(const QString& text, bool* ok) {
     char digits[64];
     const qsizetype size = text.size();
