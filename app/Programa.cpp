@@ -113,6 +113,7 @@ Ambiente_Manutencao Ambiente() {
 } // namespace
 
 int Programa(int argc, char* argv[], const Plano_Atualizacao& plano) {
+    platform::os::ReadTimeZoneOnce();
     const Linha_De_Comando linha = Le_Linha(argc, argv);
     const Modo modo = linha.modo;
     QTextStream saida(stdout);

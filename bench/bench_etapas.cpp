@@ -1,7 +1,9 @@
 // What steps 20 and 22 cost beyond their round trips: each step runs through the tool (queries,
 // data module, view processing its events once per pass) and the very statements it sent are then
-// replayed by a bare libpq loop on the same connection settings. Prints the ratio, measured in
-// the same run, and the peak resident memory.
+// replayed by a bare libpq loop on the same connection settings. The emulation's rewrite, which
+// Oracle does not need, runs alone over the same statements, and its CPU is taken out of the
+// tool's to give what every database pays. Prints the ratios, measured in the same run, and the
+// peak resident memory.
 //   MANUTENCAO_CONEXAO=... bench_etapas ERP_SCHEMA.sql [ROUNDS]
 
 #include "base/Data_Module.h"
@@ -106,6 +108,19 @@ double replay(PGconn* connection, const std::vector<QByteArray>& statements) {
     return seconds;
 }
 
+// The rewrite alone: each statement as the tool sent it, translated as the connection does.
+double rewrite(const platform::db::Connection& connection, const QStringList& statements) {
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype characters = 0;
+    for (const QString& statement : statements)
+        characters += connection.Translate(statement).size();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (characters == 0)
+        throw std::runtime_error("the rewrite made nothing");
+    return seconds;
+}
+
 long peakResidentKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -134,35 +149,41 @@ struct Timing {
 };
 
 void measure(const char* name, Tdm& dados, int etapa, PGconn* bare, int rounds) {
-    Timing tool, libpq;
+    Timing tool, libpq, rewritten;
     // A first run without the statement journal, as the program runs: its peak memory.
     tool.add([&] { return runStep(dados, etapa, nullptr); });
     const long peak = peakResidentKiB();
     platform::db::StatementJournal journal;
     runStep(dados, etapa, &journal);
+    const QStringList sent = journal.statements();
     std::vector<QByteArray> statements;
-    for (const QString& statement : journal.statements())
+    for (const QString& statement : sent)
         statements.push_back(dados.FDConnection.Translate(statement).toUtf8());
     journal.clear();
     for (int round = 0; round < rounds; ++round) {
         libpq.add([&] { return replay(bare, statements); });
         tool.add([&] { return runStep(dados, etapa, nullptr); });
+        rewritten.add([&] { return rewrite(dados.FDConnection, sent); });
     }
     const double n = statements.size();
     const double t = median(tool.wall), b = median(libpq.wall);
-    const double tc = median(tool.cpu), bc = median(libpq.cpu);
+    const double tc = median(tool.cpu), bc = median(libpq.cpu), rc = median(rewritten.cpu);
+    const auto perStatement = [n](double seconds) { return seconds * 1e6 / n; };
     std::printf("%s: %.0f statements, median of %d rounds\n"
                 "  wall  tool %7.3f s  libpq %7.3f s  ratio %.2f  (%.1f vs %.1f us per statement)\n"
-                "  client CPU  tool %7.3f s  libpq %7.3f s  ratio %.2f  (%.1f vs %.1f us per "
-                "statement)\n"
+                "  client CPU per statement, us: tool %.1f = rewrite %.1f + the rest %.1f;"
+                "  libpq %.1f\n"
+                "  client CPU ratio to libpq: the rest %.2f  (rewrite included %.2f)\n"
                 "  peak RSS after the step %ld KiB\n",
-                name, n, rounds, t, b, t / b, t * 1e6 / n, b * 1e6 / n, tc, bc, tc / bc,
-                tc * 1e6 / n, bc * 1e6 / n, peak);
+                name, n, rounds, t, b, t / b, perStatement(t), perStatement(b), perStatement(tc),
+                perStatement(rc), perStatement(tc - rc), perStatement(bc), (tc - rc) / bc, tc / bc,
+                peak);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    platform::os::ReadTimeZoneOnce();
     QCoreApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QString conexao = qEnvironmentVariable("MANUTENCAO_CONEXAO");

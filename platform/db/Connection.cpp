@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <atomic>
+#include <utility>
 
 namespace platform::db {
 
@@ -64,7 +65,7 @@ void Connection::checkParams() const {
 }
 
 bool Connection::Connected() const {
-    return QSqlDatabase::contains(qtName_) && QSqlDatabase::database(qtName_, false).isOpen();
+    return database_.isOpen();
 }
 
 void Connection::Open() {
@@ -101,7 +102,8 @@ void Connection::Open() {
         QSqlDatabase::removeDatabase(qtName_);
         throw DatabaseError(message);
     }
-    db = QSqlDatabase(); // a failed setting closes the connection, which nothing may hold then
+    // Held once, here: a failed setting closes the connection, which nothing else may hold then.
+    database_ = std::exchange(db, QSqlDatabase());
     applySessionSettings(driver == QLatin1String("QPSQL"));
 }
 
@@ -119,11 +121,10 @@ QStringList Connection::SessionStatements() const {
 }
 
 void Connection::applySessionSettings(bool emulatesOracle) {
-    QSqlDatabase db = QSqlDatabase::database(qtName_, false);
     try {
         if (emulatesOracle)
-            InstallOracleEmulation(db);
-        QSqlQuery query(db);
+            InstallOracleEmulation(database_);
+        QSqlQuery query(database_);
         const auto send = [this, &query](const QString& statement) {
             if (journal_)
                 journal_->Sent(objectName_, statement);
@@ -150,7 +151,6 @@ void Connection::applySessionSettings(bool emulatesOracle) {
                     QStringLiteral("O esquema %1 não existe nesta base de dados").arg(schema));
         }
     } catch (const DatabaseError&) {
-        db = QSqlDatabase(); // Qt removes only a connection nothing holds
         Close();
         throw;
     }
@@ -158,17 +158,14 @@ void Connection::applySessionSettings(bool emulatesOracle) {
 }
 
 QString Connection::Translate(const QString& statement) const {
-    return emulatesOracle_ ? PrepareForPostgres(QSqlDatabase::database(qtName_, false), statement)
-                           : statement;
+    return emulatesOracle_ ? PrepareForPostgres(database_, statement) : statement;
 }
 
 void Connection::Close() {
     if (!QSqlDatabase::contains(qtName_))
         return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(qtName_, false);
-        db.close();
-    }
+    database_.close();
+    database_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(qtName_);
 }
 
@@ -243,7 +240,7 @@ bool Connection::Withholds(const QString& statement) const {
 
 QSqlDatabase Connection::Database() {
     Open();
-    return QSqlDatabase::database(qtName_, false);
+    return database_;
 }
 
 ConnectionParam SplitParam(const QString& entry) {

@@ -86,6 +86,9 @@ private:
 
     QString objectName_;
     QString qtName_;
+    // Held while open: looking the connection up by name on every statement cost a lock and a
+    // search each time.
+    QSqlDatabase database_;
     QStringList params_;
     JournalSink* journal_ = nullptr;
     StatementWatch* watch_ = nullptr;

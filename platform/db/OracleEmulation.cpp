@@ -7,7 +7,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace platform::db {
@@ -140,20 +143,21 @@ replaceOutsideLiterals(const QString& text, const QRegularExpression& re,
     return pieces.join(u'\'');
 }
 
-// A statement cut into code, quoted literals ('it''s', quotes included), quoted names and comments.
+// A statement cut into code, quoted literals ('it''s', quotes included), quoted names and comments;
+// each piece a view into the statement, which must outlive it.
 struct Piece {
     enum Kind { Code, Literal, QuotedName, Comment } kind;
-    QString text;
+    QStringView text;
 };
+using Pieces = QVarLengthArray<Piece, 32>;
 
-QVector<Piece> lex(const QString& statement) {
-    QVector<Piece> pieces;
+Pieces lex(QStringView statement) {
+    Pieces pieces;
     const qsizetype n = statement.size();
-    qsizetype code = 0;
-    const auto flushCode = [&](qsizetype end) {
-        if (end > code)
-            pieces.append({Piece::Code, statement.mid(code, end - code)});
+    const auto startsWith = [&](qsizetype i, char16_t first, char16_t second) {
+        return statement[i] == first && i + 1 < n && statement[i + 1] == second;
     };
+    qsizetype code = 0;
     for (qsizetype i = 0; i < n;) {
         const QChar c = statement[i];
         qsizetype end = -1;
@@ -169,35 +173,49 @@ QVector<Piece> lex(const QString& statement) {
             kind = Piece::QuotedName;
             end = statement.indexOf(u'"', i + 1);
             end = end < 0 ? n : end + 1;
-        } else if (statement.mid(i, 2) == QLatin1String("--")) {
+        } else if (startsWith(i, u'-', u'-')) {
             kind = Piece::Comment;
             end = statement.indexOf(u'\n', i);
             end = end < 0 ? n : end;
-        } else if (statement.mid(i, 2) == QLatin1String("/*")) {
+        } else if (startsWith(i, u'/', u'*')) {
             kind = Piece::Comment;
-            end = statement.indexOf(QLatin1String("*/"), i + 2);
+            end = statement.indexOf(u"*/", i + 2);
             end = end < 0 ? n : end + 2;
         }
         if (end < 0) {
             ++i;
             continue;
         }
-        flushCode(i);
-        pieces.append({kind, statement.mid(i, end - i)});
+        if (i > code)
+            pieces.append({Piece::Code, statement.sliced(code, i - code)});
+        pieces.append({kind, statement.sliced(i, end - i)});
         code = i = end;
     }
-    flushCode(n);
+    if (n > code)
+        pieces.append({Piece::Code, statement.sliced(code)});
     return pieces;
 }
 
 // The statement's code alone: each literal as one placeholder, comments as blanks.
-QString codeOf(const QVector<Piece>& pieces) {
+QString codeOf(QStringView statement) {
     QString code;
-    for (const Piece& piece : pieces)
-        code += piece.kind == Piece::Code         ? piece.text
-                : piece.kind == Piece::Comment    ? QStringLiteral(" ")
-                : piece.kind == Piece::QuotedName ? QStringLiteral("\"n\"")
-                                                  : QStringLiteral("'x'");
+    code.reserve(statement.size());
+    for (const Piece& piece : lex(statement)) {
+        switch (piece.kind) {
+        case Piece::Code:
+            code += piece.text;
+            break;
+        case Piece::Comment:
+            code += u' ';
+            break;
+        case Piece::QuotedName:
+            code += u"\"n\"";
+            break;
+        case Piece::Literal:
+            code += u"'x'";
+            break;
+        }
+    }
     return code;
 }
 
@@ -205,18 +223,41 @@ QString codeOf(const QVector<Piece>& pieces) {
 QString emptyTextAsNull(const QString& statement) {
     if (!statement.contains(QLatin1String("''")))
         return statement;
-    const QVector<Piece> pieces = lex(statement);
+    const Pieces pieces = lex(statement);
     QString result;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         const Piece& piece = pieces[i];
         const bool concatenated =
-            (i > 0 && pieces[i - 1].text.trimmed().endsWith(QLatin1String("||"))) ||
-            (i + 1 < pieces.size() && pieces[i + 1].text.trimmed().startsWith(QLatin1String("||")));
-        result += piece.kind == Piece::Literal && piece.text == QLatin1String("''") && !concatenated
-                      ? QStringLiteral("NULL")
-                      : piece.text;
+            (i > 0 && pieces[i - 1].text.trimmed().endsWith(u"||")) ||
+            (i + 1 < pieces.size() && pieces[i + 1].text.trimmed().startsWith(u"||"));
+        if (piece.kind == Piece::Literal && piece.text == u"''" && !concatenated)
+            result += u"NULL";
+        else
+            result += piece.text;
     }
     return result;
+}
+
+// Whether a statement may start with one of the words, as a pattern anchored at its start
+// ("^\s*word\b", case ignored) would find it, answered without running one: the patterns cost
+// more than the rest of the rewrite. Anything but plain ASCII before or right after the first
+// word leaves the answer to the pattern.
+bool mayStartWith(QStringView statement, std::initializer_list<const char16_t*> words) {
+    const auto ascii = [](QChar c) { return c.unicode() < 128; };
+    qsizetype start = 0;
+    while (start < statement.size() && statement[start].isSpace())
+        if (!ascii(statement[start++]))
+            return true;
+    qsizetype end = start;
+    while (end < statement.size() && ascii(statement[end]) &&
+           (statement[end].isLetterOrNumber() || statement[end] == u'_'))
+        ++end;
+    if (end < statement.size() && !ascii(statement[end]))
+        return true;
+    const QStringView first = statement.sliced(start, end - start);
+    return std::any_of(words.begin(), words.end(), [first](const char16_t* word) {
+        return first.compare(QStringView(word), Qt::CaseInsensitive) == 0;
+    });
 }
 
 // Oracle's type names in a piece of DDL, outside quoted literals.
@@ -281,6 +322,8 @@ std::optional<JoinViewUpdate> rewriteJoinViewUpdate(const QString& statement) {
         R"(^\s*update\s*\(\s*select\s+(.+?)\s+from\s+(\w+)\s+(\w+)\s+(?:inner\s+)?join\s+(\w+)\s+)"
         R"((\w+)\s+on\s+(.+?)\s+where\s+(.+)\)\s*(\w+)\s+set\s+(.+?)\s*$)");
     static const QRegularExpression column = pattern(R"(^(\w+)\.(\w+)(?:\s+as\s+(\w+))?$)");
+    if (!mayStartWith(statement, {u"update"}))
+        return std::nullopt;
     const auto m = shape.match(statement);
     if (!m.hasMatch())
         return std::nullopt;
@@ -407,8 +450,15 @@ void InstallOracleEmulation(QSqlDatabase& database) {
     }
 }
 
-QString TranslateForPostgres(const QString& original) {
+namespace {
+
+// joinViewTried: the caller already knows the original is no update through a join view.
+QString translate(const QString& original, bool joinViewTried) {
     const QString statement = emptyTextAsNull(original);
+    // Every form rewritten below starts with one of these words; an insert or a select is spared
+    // the patterns.
+    if (!mayStartWith(statement, {u"rename", u"drop", u"alter", u"create", u"update"}))
+        return statement;
     static const QRegularExpression rename = pattern(R"(^\s*rename\s+(\S+)\s+to\s+(\S+)\s*$)");
     static const QRegularExpression dropPurge = pattern(R"(^(\s*drop\s+table\s+\S+)\s+purge\s*$)");
     static const QRegularExpression modify =
@@ -432,25 +482,36 @@ QString TranslateForPostgres(const QString& original) {
         return QString(statement).remove(sequenceOptions);
     if (tableDdl.match(statement).hasMatch())
         return mapTypes(statement);
+    // Unchanged, it is the statement the caller tried.
+    if (joinViewTried && statement == original)
+        return statement;
     if (const auto joined = rewriteJoinViewUpdate(statement))
         return joined->rewritten;
     return statement;
+}
+
+} // namespace
+
+QString TranslateForPostgres(const QString& statement) {
+    return translate(statement, false);
 }
 
 QString OracleRefusal(const QString& statement) {
     static const QRegularExpression block = pattern(R"(^\s*(begin|declare)\b)");
     static const QRegularExpression blockEnd = pattern(R"(\bend(\s+\w+)?\s*;\s*$)");
     static const QRegularExpression bind = pattern(R"((?<![:\w]):[a-z_]\w*)");
-    const QString code = codeOf(lex(statement));
-    if (code.trimmed().isEmpty())
+    const QString code = codeOf(statement);
+    if (QStringView(code).trimmed().isEmpty())
         return QStringLiteral("ORA-00900: invalid SQL statement");
-    if (block.match(code).hasMatch()) {
+    if (mayStartWith(code, {u"begin", u"declare"}) && block.match(code).hasMatch()) {
         if (!blockEnd.match(code).hasMatch())
             return QStringLiteral("PLS-00103: Encountered the end of input: a PL/SQL block ends "
                                   "in \"end;\"");
-    } else if (code.trimmed().endsWith(u';')) {
+    } else if (QStringView(code).trimmed().endsWith(u';')) {
         return QStringLiteral("ORA-00911: invalid character (a ';' ends no SQL statement)");
     }
+    if (!code.contains(u':'))
+        return {};
     if (const auto m = bind.match(code); m.hasMatch())
         return QStringLiteral("ORA-01008: not all variables bound (%1)").arg(m.captured(0));
     return {};
@@ -463,7 +524,7 @@ QString PrepareForPostgres(const QSqlDatabase& database, const QString& statemen
         checkKeyPreserved(database, *joined);
         return emptyTextAsNull(joined->rewritten);
     }
-    return TranslateForPostgres(statement);
+    return translate(statement, true);
 }
 
 } // namespace platform::db

@@ -10,7 +10,7 @@ namespace {
 // A block holds whole rows; one larger than this gets a block of its own.
 constexpr qsizetype BlockSize = 64 * 1024;
 
-enum Tag : char { Null, Text, Other };
+enum Tag : char { Null, Text, Other, DateTime };
 
 void appendLength(QByteArray& bytes, quint64 length) {
     do {
@@ -42,6 +42,9 @@ void PackedRows::Append(const QVector<QVariant>& row) {
             scratch_.append(Text);
             appendLength(scratch_, text.size());
             scratch_.append(text);
+        } else if (value.typeId() == QMetaType::QDateTime) {
+            scratch_.append(DateTime);
+            dates_.push_back(value.toDateTime());
         } else {
             // Dates and whatever else the driver answers keep their type exactly.
             QByteArray bytes;
@@ -75,6 +78,10 @@ bool PackedRows::Read(QVector<QVariant>& row) {
             value = QVariant();
             continue;
         }
+        if (tag == DateTime) {
+            value = dates_[date_++];
+            continue;
+        }
         const auto length = static_cast<qsizetype>(readLength(at));
         if (tag == Text) {
             value = QString::fromUtf8(at, length);
@@ -91,6 +98,7 @@ bool PackedRows::Read(QVector<QVariant>& row) {
 
 void PackedRows::Clear() {
     blocks_.clear();
+    dates_.clear();
     Rewind();
 }
 

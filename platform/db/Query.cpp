@@ -4,12 +4,42 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/StatementKind.h"
 
+#include <charconv>
+
 namespace platform::db {
 
 namespace {
 
 [[noreturn]] void notConvertible(const QString& text, const char* what) {
     throw ConvertError(QStringLiteral("'%1' não é um valor %2 válido").arg(text, what));
+}
+
+// A number as the database writes it ("-12.500", ".5"), read without QString::toDouble's general
+// parse, which cost more than fetching the row it came in; anything else goes through it.
+double toNumber(const QString& text, bool* ok) {
+    char digits[64];
+    const qsizetype size = text.size();
+    bool plain = size > 0 && size < qsizetype(sizeof digits);
+    bool seenDigit = false, seenPoint = false;
+    for (qsizetype i = 0; plain && i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            seenDigit = true;
+        else if (c == u'.' && !seenPoint && i + 1 < size)
+            seenPoint = true;
+        else if (!(c == u'-' && i == 0))
+            plain = false;
+        digits[i] = static_cast<char>(c);
+    }
+    double number = 0;
+    if (plain && seenDigit) {
+        const auto [end, error] = std::from_chars(digits, digits + size, number);
+        if (error == std::errc() && end == digits + size) {
+            *ok = true;
+            return number;
+        }
+    }
+    return text.toDouble(ok);
 }
 
 } // namespace
@@ -27,7 +57,7 @@ int Field::AsInteger() const {
     if (ok)
         return whole;
     // A numeric column may answer with decimals: the whole part is taken, as a truncation.
-    const double number = text.toDouble(&ok);
+    const double number = toNumber(text, &ok);
     // Written so that NaN, which a PostgreSQL numeric may hold, falls outside as well.
     if (!ok || !(number > -2147483649.0 && number < 2147483648.0))
         notConvertible(text, "inteiro");
@@ -38,7 +68,7 @@ double Field::AsFloat() const {
     if (value_.isNull())
         return 0.0;
     bool ok = false;
-    const double number = value_.toString().trimmed().toDouble(&ok);
+    const double number = toNumber(value_.toString().trimmed(), &ok);
     if (!ok)
         notConvertible(value_.toString(), "de ponto flutuante");
     return number;

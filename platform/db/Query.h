@@ -39,7 +39,8 @@ public:
     public:
         void Clear();
         void Add(const QString& line);
-        QString Text() const { return lines_.join(u'\n'); }
+        // A statement of one line, as nearly all are, is shared rather than joined anew.
+        QString Text() const { return lines_.size() == 1 ? lines_.front() : lines_.join(u'\n'); }
 
     private:
         friend class Query;

@@ -192,4 +192,13 @@ bool StandardOutputIsTerminal() {
 #endif
 }
 
+void ReadTimeZoneOnce() {
+#ifndef Q_OS_WIN
+    // Without TZ, glibc looks at /etc/localtime again on every conversion to local time: once
+    // per date a query reads and per line the journal dates. Naming the same file makes it once.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+#endif
+}
+
 } // namespace platform::os

@@ -37,6 +37,10 @@ std::optional<std::uint32_t> VolumeSerialNumber(const QString& root);
 bool BlockInput(bool block);
 bool InputBlocked();
 
+// Local time from a time zone read once, not at every conversion; called before any thread starts,
+// as it sets the environment.
+void ReadTimeZoneOnce();
+
 // Standard output is a terminal (a console on Windows), not a file or a pipe.
 bool StandardOutputIsTerminal();
 

@@ -6,6 +6,7 @@
 #include "platform/os/System.h"
 #include "platform/ui/GaugeRange.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using platform::ui::GaugeRange;
@@ -20,6 +21,8 @@ TEST(PackedRows, ReadsBackEveryRowInOrder) {
         QStringLiteral("Não é ").repeated(40), // longer than one length byte holds
         QDate(2025, 12, 31),
         QDateTime(QDate(2001, 1, 1), QTime(23, 59, 58, 7)),
+        QDateTime(QDate(2030, 6, 30), QTime(12, 0), Qt::UTC),
+        QDateTime(QDate(1999, 2, 3), QTime(4, 5), Qt::OffsetFromUTC, -3 * 3600),
         qint64(-12345678901),
         12.5,
     };
@@ -138,5 +141,43 @@ TEST(Field, ConvertsNumbersInOraclesTextForm) {
         EXPECT_EQ(field.AsInteger(), whole) << text;
         EXPECT_DOUBLE_EQ(field.AsFloat(), number) << text;
         EXPECT_EQ(field.AsString(), QString::fromLatin1(text));
+    }
+}
+
+// Reading a number must give the very double QString::toDouble gives, whatever the digits, and
+// refuse what it refuses.
+TEST(Field, ReadsEveryNumberAsQtWould) {
+    const char* const texts[] = {
+        "0.1",
+        "-0",
+        "-0.000",
+        "1080.250",
+        "9007199254740993",
+        "0.30000000000000004441",
+        "123456789012345678901234567890.5",
+        "1.7976931348623157",
+        "-.000001",
+        "5.",
+        "+5",
+        "1e3",
+        " 7 ",
+        "12,5",
+        "1.2.3",
+        "-",
+        ".",
+        "--1",
+        "1-",
+        "9999999999999999999999999999999999999999999999999999999999999999999999.0"};
+    for (const char* text : texts) {
+        const QString value = QString::fromLatin1(text);
+        bool valid = false;
+        const double expected = value.trimmed().toDouble(&valid);
+        const platform::db::Field field(QStringLiteral("N"), value);
+        if (!valid) {
+            EXPECT_THROW(field.AsFloat(), platform::ConvertError) << text;
+            continue;
+        }
+        const double read = field.AsFloat();
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << ": " << read;
     }
 }
