@@ -1,7 +1,7 @@
 #include "base/Estado_Inicio.h"
-#include "update/Identidade.h"
 #include "platform/Exception.h"
 #include "update/Atualizacao.h"
+#include "update/Identidade.h"
 #include "update/Plano_Atualizacao.h"
 
 #include <gtest/gtest.h>
