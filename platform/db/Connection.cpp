@@ -18,6 +18,22 @@ QString uniqueQtName() {
     return QStringLiteral("manutencao-%1").arg(++counter);
 }
 
+// Journaled under the connection's own name, like every statement it sends.
+void executeOrThrow(QSqlDatabase db, JournalSink* journal, const QString& name,
+                    const QString& statement) {
+    if (journal)
+        journal->Sent(name, statement);
+    QElapsedTimer clock;
+    clock.start();
+    QSqlQuery query(db);
+    const bool ok = query.exec(statement);
+    const QString error = ok ? QString() : DriverMessage(query.lastError());
+    if (journal)
+        journal->Finished(-1, clock.nsecsElapsed() / 1000, error);
+    if (!ok)
+        throw DatabaseError(error);
+}
+
 } // namespace
 
 Connection::Connection(QString objectName)
@@ -124,26 +140,14 @@ void Connection::applySessionSettings(bool emulatesOracle) {
     try {
         if (emulatesOracle)
             InstallOracleEmulation(database_);
-        QSqlQuery query(database_);
-        const auto send = [this, &query](const QString& statement) {
-            if (journal_)
-                journal_->Sent(objectName_, statement);
-            QElapsedTimer clock;
-            clock.start();
-            const bool done = query.exec(statement);
-            const QString error = done ? QString() : DriverMessage(query.lastError());
-            if (journal_)
-                journal_->Finished(-1, clock.nsecsElapsed() / 1000, error);
-            if (!done)
-                throw DatabaseError(error);
-        };
         for (const QString& setting : SessionStatements())
-            send(setting);
+            executeOrThrow(database_, journal_, objectName_, setting);
         // A search path naming a schema that does not exist is taken without a word, and the
         // first table read would then be the one said to be missing.
         if (const QString schema = Param(QStringLiteral("Schema"));
             emulatesOracle && !schema.isEmpty()) {
             // The connection's own check, like the emulation's installation: not journaled.
+            QSqlQuery query(database_);
             if (!query.exec(QStringLiteral("select 1 from pg_namespace where nspname = '%1'")
                                 .arg(QString(schema).replace(u'\'', QStringLiteral("''")))) ||
                 !query.next())
@@ -194,26 +198,6 @@ void Connection::EndSimulation() {
     simulation_ = nullptr;
     Rollback();
 }
-
-namespace {
-
-// Journaled under the connection's own name, like every statement it sends.
-void executeOrThrow(QSqlDatabase db, JournalSink* journal, const QString& name,
-                    const QString& statement) {
-    if (journal)
-        journal->Sent(name, statement);
-    QElapsedTimer clock;
-    clock.start();
-    QSqlQuery query(db);
-    const bool ok = query.exec(statement);
-    const QString error = ok ? QString() : DriverMessage(query.lastError());
-    if (journal)
-        journal->Finished(-1, clock.nsecsElapsed() / 1000, error);
-    if (!ok)
-        throw DatabaseError(error);
-}
-
-} // namespace
 
 void Connection::Savepoint() {
     executeOrThrow(Database(), journal_, objectName_,

@@ -141,25 +141,27 @@ public:
         const QString process = QString::number(session.toInt());
         // A row lock is waited for on the holder's transaction; the waiter then holds the row's
         // tuple lock, which names the table.
-        open(QStringLiteral(
-                 "select (extract(epoch from clock_timestamp() - l.waitstart) * 1000)::bigint as "
-                 "WAITED, upper(c.relname) as TABLE_NAME from pg_locks l left join pg_class c on "
-                 "c.oid = coalesce(l.relation, (select t.relation from pg_locks t where t.pid = "
-                 "l.pid and t.locktype = 'tuple' and t.granted limit 1)) where l.pid = %1 and "
-                 "not l.granted limit 1")
-                 .arg(process));
+        query_.Open(
+            QStringLiteral(
+                "select (extract(epoch from clock_timestamp() - l.waitstart) * 1000)::bigint as "
+                "WAITED, upper(c.relname) as TABLE_NAME from pg_locks l left join pg_class c on "
+                "c.oid = coalesce(l.relation, (select t.relation from pg_locks t where t.pid = "
+                "l.pid and t.locktype = 'tuple' and t.granted limit 1)) where l.pid = %1 and "
+                "not l.granted limit 1")
+                .arg(process));
         if (query_.IsEmpty())
             return std::nullopt;
         LockWait wait;
         const Field waited = query_.FieldByName(QStringLiteral("WAITED"));
         wait.milliseconds = waited.IsNull() ? -1 : waited.AsString().toLongLong();
         wait.table = query_.FieldByName(QStringLiteral("TABLE_NAME")).AsString();
-        open(QStringLiteral(
-                 "select distinct b.pid as PROCESS, a.application_name as PROGRAM, case when "
-                 "a.client_port = -1 then 'local' else coalesce(a.client_hostname, "
-                 "host(a.client_addr)) end as CLIENT from unnest(pg_blocking_pids(%1)) as b(pid) "
-                 "left join pg_stat_activity a on a.pid = b.pid order by b.pid")
-                 .arg(process));
+        query_.Open(
+            QStringLiteral(
+                "select distinct b.pid as PROCESS, a.application_name as PROGRAM, case when "
+                "a.client_port = -1 then 'local' else coalesce(a.client_hostname, "
+                "host(a.client_addr)) end as CLIENT from unnest(pg_blocking_pids(%1)) as b(pid) "
+                "left join pg_stat_activity a on a.pid = b.pid order by b.pid")
+                .arg(process));
         for (; !query_.Eof(); query_.Next())
             wait.holders.append({query_.FieldByName(QStringLiteral("PROCESS")).AsString(),
                                  query_.FieldByName(QStringLiteral("PROGRAM")).AsString(),
@@ -168,12 +170,6 @@ public:
     }
 
 private:
-    void open(const QString& statement) {
-        query_.SQL().Clear();
-        query_.SQL().Add(statement);
-        query_.Open();
-    }
-
     Query query_;
 };
 
@@ -185,8 +181,7 @@ public:
 
     std::optional<LockWait> Waiting(const QString& session) override {
         try {
-            query_.SQL().Clear();
-            query_.SQL().Add(
+            query_.Open(
                 QStringLiteral(
                     "select trunc(s.WAIT_TIME_MICRO / 1000) as WAITED, o.OBJECT_NAME as "
                     "TABLE_NAME, b.PROCESS, b.PROGRAM, b.MACHINE as CLIENT from V$SESSION s "
@@ -194,7 +189,6 @@ public:
                     "o.OBJECT_ID = s.ROW_WAIT_OBJ# where s.SID = %1 and s.STATE = 'WAITING' and "
                     "s.BLOCKING_SESSION_STATUS = 'VALID'")
                     .arg(session.toLongLong()));
-            query_.Open();
         } catch (const DatabaseError& error) {
             // ORA-00942: the view is not there for this user; ORA-01031: not allowed.
             if (!error.message().contains(QLatin1String("ORA-00942")) &&

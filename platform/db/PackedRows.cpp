@@ -46,7 +46,7 @@ void PackedRows::Append(const QVector<QVariant>& row) {
             scratch_.append(DateTime);
             dates_.push_back(value.toDateTime());
         } else {
-            // Dates and whatever else the driver answers keep their type exactly.
+            // Whatever else the driver answers (a number, a date alone) keeps its type exactly.
             QByteArray bytes;
             QDataStream stream(&bytes, QIODevice::WriteOnly);
             stream.setVersion(QDataStream::Qt_6_0);

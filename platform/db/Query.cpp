@@ -197,6 +197,12 @@ void Query::Open() {
     }
 }
 
+void Query::Open(const QString& statement) {
+    sql_.Clear();
+    sql_.Add(statement);
+    Open();
+}
+
 void Query::ExecSQL() {
     if (withholds())
         return;

@@ -60,6 +60,8 @@ public:
     StatementText& SQL() { return sql_; }
 
     void Open();
+    // Replaces the statement with this one, then opens.
+    void Open(const QString& statement);
     void ExecSQL();
     void Close();
     bool Active() const { return active_; }

@@ -35,22 +35,23 @@ public:
           name_(name) {}
 
     LockOutcome TryAcquire() override {
-        open(QStringLiteral("select set_config('application_name', %1, false) as LABEL")
-                 .arg(literal(sessionLabel())));
-        open(QStringLiteral("select pg_try_advisory_lock(%1) as TAKEN").arg(key_));
+        query_.Open(QStringLiteral("select set_config('application_name', %1, false) as LABEL")
+                        .arg(literal(sessionLabel())));
+        query_.Open(QStringLiteral("select pg_try_advisory_lock(%1) as TAKEN").arg(key_));
         return query_.FieldByName(QStringLiteral("TAKEN")).AsString() == QLatin1String("true")
                    ? LockOutcome::Taken
                    : LockOutcome::HeldElsewhere;
     }
 
     LockHolder Holder() override {
-        open(QStringLiteral(
-                 "select a.application_name as LABEL, coalesce(a.client_hostname, "
-                 "host(a.client_addr), '') as MACHINE from pg_locks l join pg_stat_activity a on "
-                 "a.pid = l.pid where l.locktype = 'advisory' and l.granted and l.objsubid = 2 and "
-                 "l.classid = hashtext(%1)::oid and l.objid = hashtext(current_schema())::oid and "
-                 "l.pid <> pg_backend_pid()")
-                 .arg(literal(name_)));
+        query_.Open(
+            QStringLiteral(
+                "select a.application_name as LABEL, coalesce(a.client_hostname, "
+                "host(a.client_addr), '') as MACHINE from pg_locks l join pg_stat_activity a on "
+                "a.pid = l.pid where l.locktype = 'advisory' and l.granted and l.objsubid = 2 and "
+                "l.classid = hashtext(%1)::oid and l.objid = hashtext(current_schema())::oid and "
+                "l.pid <> pg_backend_pid()")
+                .arg(literal(name_)));
         if (query_.IsEmpty())
             return {};
         static const QRegularExpression ours(QStringLiteral("^manutencao (\\d+)@(.*)$"));
@@ -61,12 +62,6 @@ public:
     }
 
 private:
-    void open(const QString& statement) {
-        query_.SQL().Clear();
-        query_.SQL().Add(statement);
-        query_.Open();
-    }
-
     Query query_;
     QString key_;
     QString name_;
@@ -98,14 +93,12 @@ public:
 
     LockHolder Holder() override {
         try {
-            query_.SQL().Clear();
-            query_.SQL().Add(
+            query_.Open(
                 QStringLiteral("select s.MACHINE, s.PROCESS from V$LOCK l, V$SESSION s, "
                                "SYS.DBMS_LOCK_ALLOCATED a where a.NAME = %1 and l.TYPE = 'UL' "
                                "and l.ID1 = a.LOCKID and l.LMODE = 6 and s.SID = l.SID and "
                                "s.AUDSID <> userenv('SESSIONID')")
                     .arg(name_));
-            query_.Open();
             if (query_.IsEmpty())
                 return {};
             return {query_.FieldByName(QStringLiteral("MACHINE")).AsString(),
