@@ -13,6 +13,13 @@ namespace {
 
 const QString InspectorQueryName = QStringLiteral("LockInspector");
 
+// The holder named by the current row of an inspector's query, in the same columns everywhere.
+BlockingSession holderIn(const Query& query) {
+    return {query.FieldByName(QStringLiteral("PROCESS")).AsString(),
+            query.FieldByName(QStringLiteral("PROGRAM")).AsString(),
+            query.FieldByName(QStringLiteral("CLIENT")).AsString()};
+}
+
 bool isOracle(const Connection& connection) {
     return connection.Param(QStringLiteral("DriverID"))
                .compare(QLatin1String("Ora"), Qt::CaseInsensitive) == 0;
@@ -163,9 +170,7 @@ public:
                 "left join pg_stat_activity a on a.pid = b.pid order by b.pid")
                 .arg(process));
         for (; !query_.Eof(); query_.Next())
-            wait.holders.append({query_.FieldByName(QStringLiteral("PROCESS")).AsString(),
-                                 query_.FieldByName(QStringLiteral("PROGRAM")).AsString(),
-                                 query_.FieldByName(QStringLiteral("CLIENT")).AsString()});
+            wait.holders.append(holderIn(query_));
         return wait;
     }
 
@@ -204,9 +209,7 @@ public:
         LockWait wait;
         wait.milliseconds = query_.FieldByName(QStringLiteral("WAITED")).AsString().toLongLong();
         wait.table = query_.FieldByName(QStringLiteral("TABLE_NAME")).AsString();
-        wait.holders.append({query_.FieldByName(QStringLiteral("PROCESS")).AsString(),
-                             query_.FieldByName(QStringLiteral("PROGRAM")).AsString(),
-                             query_.FieldByName(QStringLiteral("CLIENT")).AsString()});
+        wait.holders.append(holderIn(query_));
         return wait;
     }
 
