@@ -132,19 +132,27 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-double cpuSeconds() {
+// The process's CPU so far, in user space and in the kernel: the kernel's part is mostly the
+// sockets' sends and receives, and grows when the server has to be woken for each statement.
+struct Cpu {
+    double user = 0, system = 0;
+};
+
+Cpu cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return {usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6,
+            usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6};
 }
 
 struct Timing {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, user;
     template <typename Run> void add(Run&& run) {
-        const double before = cpuSeconds();
+        const Cpu before = cpuSeconds();
         wall.push_back(run());
-        cpu.push_back(cpuSeconds() - before);
+        const Cpu after = cpuSeconds();
+        user.push_back(after.user - before.user);
+        cpu.push_back(after.user - before.user + after.system - before.system);
     }
 };
 
@@ -168,16 +176,19 @@ void measure(const char* name, Tdm& dados, int etapa, PGconn* bare, int rounds) 
     const double n = statements.size();
     const double t = median(tool.wall), b = median(libpq.wall);
     const double tc = median(tool.cpu), bc = median(libpq.cpu), rc = median(rewritten.cpu);
+    const double tu = median(tool.user), bu = median(libpq.user);
     const auto perStatement = [n](double seconds) { return seconds * 1e6 / n; };
     std::printf("%s: %.0f statements, median of %d rounds\n"
                 "  wall  tool %7.3f s  libpq %7.3f s  ratio %.2f  (%.1f vs %.1f us per statement)\n"
                 "  client CPU per statement, us: tool %.1f = rewrite %.1f + the rest %.1f;"
                 "  libpq %.1f\n"
                 "  client CPU ratio to libpq: the rest %.2f  (rewrite included %.2f)\n"
+                "  of which in user space, us: tool %.1f = rewrite %.1f + the rest %.1f;"
+                "  libpq %.1f\n"
                 "  peak RSS after the step %ld KiB\n",
                 name, n, rounds, t, b, t / b, perStatement(t), perStatement(b), perStatement(tc),
                 perStatement(rc), perStatement(tc - rc), perStatement(bc), (tc - rc) / bc, tc / bc,
-                peak);
+                perStatement(tu), perStatement(rc), perStatement(tu - rc), perStatement(bu), peak);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/OracleEmulation.h"
+#include "platform/db/Query.h"
 #include "platform/db/StatementKind.h"
 
 #include <QElapsedTimer>
@@ -41,6 +42,16 @@ Connection::Connection(QString objectName)
 
 Connection::~Connection() {
     Close();
+    for (Query* query : queries_)
+        query->connectionGone();
+}
+
+void Connection::Attach(Query& query) {
+    queries_.push_back(&query);
+}
+
+void Connection::Detach(Query& query) {
+    std::erase(queries_, &query);
 }
 
 QString Connection::Param(const QString& name) const {
@@ -168,6 +179,9 @@ QString Connection::Translate(const QString& statement) const {
 void Connection::Close() {
     if (!QSqlDatabase::contains(qtName_))
         return;
+    // A cursor left on a closed connection would hold on to its driver.
+    for (Query* query : queries_)
+        query->releaseCursor();
     database_.close();
     database_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(qtName_);

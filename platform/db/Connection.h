@@ -5,8 +5,11 @@
 
 #include <QSqlDatabase>
 #include <QStringList>
+#include <vector>
 
 namespace platform::db {
+
+class Query;
 
 // Told what a dry run does in place of changing the database for good.
 class SimulationObserver {
@@ -70,6 +73,10 @@ public:
 
     // For the queries of this connection: the open database.
     QSqlDatabase Database();
+    // A query keeps its cursor from one statement to the next; the connection has each of its
+    // queries let go of it before it closes.
+    void Attach(Query& query);
+    void Detach(Query& query);
     // The statement as the database underneath must receive it; on PostgreSQL, refused with
     // Oracle's error where Oracle would refuse it.
     QString Translate(const QString& statement) const;
@@ -96,6 +103,7 @@ private:
     SimulationObserver* simulation_ = nullptr;
     bool oracleRule_ = false;
     bool withheldAny_ = false;
+    std::vector<Query*> queries_;
 };
 
 // "Name=Value;Name=Value" as read from the environment, split into entries.

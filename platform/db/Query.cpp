@@ -4,6 +4,7 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/StatementKind.h"
 
+#include <QSqlRecord>
 #include <charconv>
 
 namespace platform::db {
@@ -53,9 +54,6 @@ int Field::AsInteger() const {
         return 0;
     const QString text = value_.toString().trimmed();
     bool ok = false;
-    const int whole = text.toInt(&ok);
-    if (ok)
-        return whole;
     // A numeric column may answer with decimals: the whole part is taken, as a truncation.
     const double number = toNumber(text, &ok);
     // Written so that NaN, which a PostgreSQL numeric may hold, falls outside as well.
@@ -93,20 +91,45 @@ void Query::StatementText::Add(const QString& line) {
 }
 
 Query::Query(Connection& connection, QString objectName, FetchMode mode)
-    : connection_(connection), objectName_(std::move(objectName)), mode_(mode), sql_(*this) {}
+    : connection_(connection), objectName_(std::move(objectName)), mode_(mode), sql_(*this) {
+    connection_.Attach(*this);
+}
 
 Query::~Query() {
     Close();
+    if (attached_)
+        connection_.Detach(*this);
+}
+
+QSqlQuery& Query::cursor() {
+    if (!cursor_) {
+        cursor_ = std::make_unique<QSqlQuery>(connection_.Database());
+        // A forward-only cursor streams its rows and PostgreSQL drops the rest of them when
+        // another statement runs on the connection; rows read on demand, between other
+        // statements, must wait complete on the client.
+        cursor_->setForwardOnly(mode_ == FetchMode::All);
+        cursor_->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    }
+    return *cursor_;
+}
+
+void Query::releaseCursor() {
+    Close();
+    cursor_.reset();
+}
+
+void Query::connectionGone() {
+    releaseCursor();
+    attached_ = false;
 }
 
 QSqlQuery& Query::run() {
     Close();
     const QString statement = sql_.Text();
     JournalSink* journal = connection_.Journal();
-    QSqlDatabase database;
     try {
         // Opened first, so that the settings the connection sends are journaled ahead of this.
-        database = connection_.Database();
+        connection_.Open();
     } catch (const Exception& error) {
         if (journal)
             journal->Sent(objectName_, statement);
@@ -118,18 +141,14 @@ QSqlQuery& Query::run() {
         journal->Sent(objectName_, statement);
     clock_.start();
     try {
-        auto cursor = std::make_unique<QSqlQuery>(database);
-        // A forward-only cursor streams its rows and PostgreSQL drops the rest of them when
-        // another statement runs on the connection; rows read on demand, between other
-        // statements, must wait complete on the client.
-        cursor->setForwardOnly(mode_ == FetchMode::All);
-        cursor->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        QSqlQuery& cursor = this->cursor();
         const BusyScope busy;
         WatchScope watch(connection_.Watch(), connection_);
-        if (!cursor->exec(connection_.Translate(statement)))
-            throw DatabaseError(watch.Failed(DriverMessage(cursor->lastError())));
-        cursor_ = std::move(cursor);
+        holding_ = true;
+        if (!cursor.exec(connection_.Translate(statement)))
+            throw DatabaseError(watch.Failed(DriverMessage(cursor.lastError())));
     } catch (const Exception& error) {
+        Close();
         finished(-1, error.message());
         throw;
     }
@@ -179,7 +198,10 @@ void Query::Open() {
     }
     // Known before the first fetch only where the driver tells it; counted when all are fetched.
     const int size = cursor.size();
-    columns_ = cursor.record();
+    const QSqlRecord record = cursor.record();
+    columns_.reserve(record.count());
+    for (int column = 0; column < record.count(); ++column)
+        columns_.append(record.fieldName(column).toUpper());
     active_ = true;
     try {
         if (mode_ == FetchMode::All) {
@@ -233,9 +255,14 @@ void Query::ExecSQL() {
         simulation->RowsChanged(statement, rows);
 }
 
+// The cursor stays for the next statement; the result it holds goes with that statement.
 void Query::Close() {
-    cursor_.reset();
-    columns_ = QSqlRecord();
+    if (!holding_ && !active_)
+        return;
+    if (active_ && cursor_)
+        cursor_->finish();
+    holding_ = false;
+    columns_.clear();
     row_.clear();
     stored_.Clear();
     current_ = 0;
@@ -260,8 +287,8 @@ void Query::fetchRow() {
         cursor_->finish();
         return;
     }
-    row_.resize(columns_.count());
-    for (int column = 0; column < columns_.count(); ++column)
+    row_.resize(columns_.size());
+    for (int column = 0; column < columns_.size(); ++column)
         row_[column] = cursor_->value(column);
     if (mode_ == FetchMode::All)
         stored_.Append(row_);
@@ -297,8 +324,20 @@ void Query::Next() {
     current_ = exhausted_ ? fetched_ : fetched_ - 1;
 }
 
+// Oracle names the columns in capitals and PostgreSQL in small letters; they are kept in capitals,
+// as the program asks for them, and a name asked in any other case is found as well.
+int Query::columnOf(const QString& name) const {
+    for (qsizetype column = 0; column < columns_.size(); ++column)
+        if (columns_[column] == name)
+            return int(column);
+    for (qsizetype column = 0; column < columns_.size(); ++column)
+        if (columns_[column].compare(name, Qt::CaseInsensitive) == 0)
+            return int(column);
+    return -1;
+}
+
 Field Query::FieldByName(const QString& name) const {
-    const int column = active_ ? columns_.indexOf(name) : -1;
+    const int column = active_ ? columnOf(name) : -1;
     if (column < 0)
         throw Exception(QStringLiteral("%1: campo '%2' não encontrado").arg(objectName_, name));
     if (Eof())

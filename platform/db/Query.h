@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -74,6 +73,13 @@ public:
     Field FieldByName(const QString& name) const;
 
 private:
+    friend class Connection;
+    // Made on the first statement and kept: a cursor made anew for each statement cost as much
+    // as everything else the query does on the client.
+    QSqlQuery& cursor();
+    void releaseCursor();
+    void connectionGone();
+    int columnOf(const QString& name) const;
     bool withholds();
     QSqlQuery& run();
     QSqlQuery& runTelling();
@@ -85,8 +91,10 @@ private:
     FetchMode mode_;
     StatementText sql_;
     std::unique_ptr<QSqlQuery> cursor_;
-    QSqlRecord columns_;
-    QVector<QVariant> row_; // the current row's values: the names are in columns_
+    bool attached_ = true;  // while the connection lives
+    bool holding_ = false;  // the cursor holds the last statement's result
+    QStringList columns_;   // the names of the select's columns
+    QVector<QVariant> row_; // the current row's values, in the order of columns_
     PackedRows stored_;     // every row, when the query fetches them all on open
     int current_ = 0;
     int fetched_ = 0;

@@ -228,6 +228,38 @@ TEST_F(Database, OnDemandRowsSurviveOtherStatementsInBetween) {
               QStringLiteral("123456811.224"));
 }
 
+// Queries keep their cursors from one statement to the next: a closed connection takes them back,
+// a reopened one gives new ones, and a query may outlive its connection.
+TEST_F(Database, QueriesGoOnAcrossAReopenedConnectionAndMayOutliveIt) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings.append(text); });
+    {
+        Query funcao(connection, QStringLiteral("fdqry_Funcao"), FetchMode::All);
+        Query auxiliar(connection, QStringLiteral("fdqry_Auxiliar"));
+        for (int round = 0; round < 2; ++round) {
+            set(funcao, QStringLiteral("select NME from PDT where COD = 2"));
+            funcao.Open();
+            set(auxiliar, QStringLiteral("select count(*) as N from PDT"));
+            auxiliar.Open();
+            EXPECT_EQ(funcao.FieldByName(QStringLiteral("NME")).AsString(), QStringLiteral("Pera"));
+            EXPECT_EQ(auxiliar.FieldByName(QStringLiteral("N")).AsInteger(), 3);
+            connection.Close();
+            EXPECT_FALSE(connection.Connected());
+        }
+    }
+    auto gone = std::make_unique<Connection>(QStringLiteral("outra"));
+    gone->Params() = schema.params();
+    auto orphan = std::make_unique<Query>(*gone, QStringLiteral("q"));
+    set(*orphan, QStringLiteral("select COD from PDT"));
+    orphan->Open();
+    gone.reset();
+    orphan.reset();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, QStringList());
+}
+
 // An error raised while the rows are fetched is the statement's failure, never the end of its
 // rows, whether the rows are all fetched on open or one by one.
 TEST_F(Database, ErrorWhileFetchingRaisesInEitherFetchMode) {
