@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <libpq-fe.h>
 #include <stdexcept>
@@ -87,8 +88,10 @@ double runStep(Tdm& dados, int etapa, platform::db::StatementJournal* journal) {
     return seconds;
 }
 
-// The same statements through libpq alone: each sent, each result read to its last value.
-double replay(PGconn* connection, const std::vector<QByteArray>& statements) {
+// The same statements through libpq alone: each sent, each result read to its last value; then,
+// when spin is given, that CPU spent in a busy wait, as a client that works longer would.
+double replay(PGconn* connection, const std::vector<QByteArray>& statements,
+              std::chrono::nanoseconds spin = {}) {
     QElapsedTimer timer;
     timer.start();
     std::size_t characters = 0;
@@ -101,6 +104,12 @@ double replay(PGconn* connection, const std::vector<QByteArray>& statements) {
             for (int column = 0; column < PQnfields(result); ++column)
                 characters += std::char_traits<char>::length(PQgetvalue(result, row, column));
         PQclear(result);
+        if (spin.count() > 0) {
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.nsecsElapsed() < spin.count()) {
+            }
+        }
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (characters == 0)
@@ -156,10 +165,20 @@ struct Timing {
     }
 };
 
+// The median of the rounds' own ratios: each round runs both sides one after the other, so a
+// change in the machine's load weighs on both alike.
+double medianRatio(const std::vector<double>& numerators, const std::vector<double>& denominators) {
+    std::vector<double> ratios;
+    for (std::size_t round = 0; round < numerators.size(); ++round)
+        ratios.push_back(numerators[round] / denominators[round]);
+    return median(ratios);
+}
+
 void measure(const char* name, Tdm& dados, int etapa, PGconn* bare, int rounds) {
-    Timing tool, libpq, rewritten;
+    Timing tool, libpq, spun, rewritten;
     // A first run without the statement journal, as the program runs: its peak memory.
-    tool.add([&] { return runStep(dados, etapa, nullptr); });
+    Timing warmTool, warmLibpq;
+    warmTool.add([&] { return runStep(dados, etapa, nullptr); });
     const long peak = peakResidentKiB();
     platform::db::StatementJournal journal;
     runStep(dados, etapa, &journal);
@@ -168,27 +187,36 @@ void measure(const char* name, Tdm& dados, int etapa, PGconn* bare, int rounds) 
     for (const QString& statement : sent)
         statements.push_back(dados.FDConnection.Translate(statement).toUtf8());
     journal.clear();
+    const double n = statements.size();
+    const auto perStatement = [n](double seconds) { return seconds * 1e6 / n; };
+    // The loop again, spending as well the client CPU the tool spends beyond it in user space:
+    // how much of the tool's wall time any client as busy would pay on this machine.
+    warmLibpq.add([&] { return replay(bare, statements); });
+    const auto spin = std::chrono::nanoseconds(
+        std::max<qint64>(0, qint64((warmTool.user[0] - warmLibpq.user[0]) * 1e9 / n)));
     for (int round = 0; round < rounds; ++round) {
         libpq.add([&] { return replay(bare, statements); });
         tool.add([&] { return runStep(dados, etapa, nullptr); });
+        spun.add([&] { return replay(bare, statements, spin); });
         rewritten.add([&] { return rewrite(dados.FDConnection, sent); });
     }
-    const double n = statements.size();
     const double t = median(tool.wall), b = median(libpq.wall);
     const double tc = median(tool.cpu), bc = median(libpq.cpu), rc = median(rewritten.cpu);
     const double tu = median(tool.user), bu = median(libpq.user);
-    const auto perStatement = [n](double seconds) { return seconds * 1e6 / n; };
     std::printf("%s: %.0f statements, median of %d rounds\n"
                 "  wall  tool %7.3f s  libpq %7.3f s  ratio %.2f  (%.1f vs %.1f us per statement)\n"
+                "  wall  libpq spending %.1f us more CPU a statement: ratio %.2f to libpq\n"
                 "  client CPU per statement, us: tool %.1f = rewrite %.1f + the rest %.1f;"
                 "  libpq %.1f\n"
                 "  client CPU ratio to libpq: the rest %.2f  (rewrite included %.2f)\n"
                 "  of which in user space, us: tool %.1f = rewrite %.1f + the rest %.1f;"
                 "  libpq %.1f\n"
                 "  peak RSS after the step %ld KiB\n",
-                name, n, rounds, t, b, t / b, perStatement(t), perStatement(b), perStatement(tc),
-                perStatement(rc), perStatement(tc - rc), perStatement(bc), (tc - rc) / bc, tc / bc,
-                perStatement(tu), perStatement(rc), perStatement(tu - rc), perStatement(bu), peak);
+                name, n, rounds, t, b, medianRatio(tool.wall, libpq.wall), perStatement(t),
+                perStatement(b), spin.count() / 1e3, medianRatio(spun.wall, libpq.wall),
+                perStatement(tc), perStatement(rc), perStatement(tc - rc), perStatement(bc),
+                (tc - rc) / bc, tc / bc, perStatement(tu), perStatement(rc), perStatement(tu - rc),
+                perStatement(bu), peak);
 }
 
 } // namespace

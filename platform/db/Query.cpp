@@ -43,6 +43,23 @@ double toNumber(const QString& text, bool* ok) {
     return text.toDouble(ok);
 }
 
+// Oracle names the columns in capitals and PostgreSQL in small letters: a name is the column in
+// any case. Names are nearly always ASCII, compared here without Qt's general case folding, which
+// cost more than the lookup itself; any other is compared as Qt compares it.
+bool sameName(QStringView column, QStringView name) {
+    if (column.size() != name.size())
+        return false;
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t a = column[i].unicode(), b = name[i].unicode();
+        if (a >= 0x80 || b >= 0x80)
+            return column.compare(name, Qt::CaseInsensitive) == 0;
+        if (lower(a) != lower(b))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString Field::AsString() const {
@@ -201,7 +218,7 @@ void Query::Open() {
     const QSqlRecord record = cursor.record();
     columns_.reserve(record.count());
     for (int column = 0; column < record.count(); ++column)
-        columns_.append(record.fieldName(column).toUpper());
+        columns_.append(record.fieldName(column));
     active_ = true;
     try {
         if (mode_ == FetchMode::All) {
@@ -324,14 +341,9 @@ void Query::Next() {
     current_ = exhausted_ ? fetched_ : fetched_ - 1;
 }
 
-// Oracle names the columns in capitals and PostgreSQL in small letters; they are kept in capitals,
-// as the program asks for them, and a name asked in any other case is found as well.
 int Query::columnOf(const QString& name) const {
     for (qsizetype column = 0; column < columns_.size(); ++column)
-        if (columns_[column] == name)
-            return int(column);
-    for (qsizetype column = 0; column < columns_.size(); ++column)
-        if (columns_[column].compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(columns_[column], name))
             return int(column);
     return -1;
 }

@@ -95,6 +95,13 @@ TEST_F(Database, FieldsByNameInAnyCaseAndInEveryForm) {
     EXPECT_THROW(query.FieldByName(QStringLiteral("NAO_EXISTE")), platform::Exception);
     query.Next();
     EXPECT_TRUE(query.Eof());
+    // A name beyond ASCII, in another case, and one that only looks alike.
+    set(query,
+        QStringLiteral("select NME as \"DESCRIÇÃO\", COD as \"C@D\" from PDT where COD = 2"));
+    query.Open();
+    EXPECT_EQ(query.FieldByName(QStringLiteral("descrição")).AsString(), QStringLiteral("Pera"));
+    EXPECT_EQ(query.FieldByName(QStringLiteral("c@d")).AsInteger(), 2);
+    EXPECT_THROW(query.FieldByName(QStringLiteral("C`D")), platform::Exception);
 }
 
 // NaN passed the range check and was cast to an integer (undefined behaviour).
