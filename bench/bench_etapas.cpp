@@ -2,8 +2,10 @@
 // data module, view processing its events once per pass) and the very statements it sent are then
 // replayed by a bare libpq loop on the same connection settings. The emulation's rewrite, which
 // Oracle does not need, runs alone over the same statements, and its CPU is taken out of the
-// tool's to give what every database pays. Prints the ratios, measured in the same run, and the
-// peak resident memory.
+// tool's to give what every database pays. The loop runs once more spending, after each statement,
+// the CPU the tool spends beyond it in user space, as a busy wait: what that much client work
+// costs in wall time on this machine, whoever does it. Prints wall and client CPU (user, kernel)
+// per statement, the ratios, measured in the same run, and the peak resident memory.
 //   MANUTENCAO_CONEXAO=... bench_etapas ERP_SCHEMA.sql [ROUNDS]
 
 #include "base/Data_Module.h"
@@ -155,13 +157,14 @@ Cpu cpuSeconds() {
 }
 
 struct Timing {
-    std::vector<double> wall, cpu, user;
+    std::vector<double> wall, cpu, user, system;
     template <typename Run> void add(Run&& run) {
         const Cpu before = cpuSeconds();
         wall.push_back(run());
         const Cpu after = cpuSeconds();
         user.push_back(after.user - before.user);
-        cpu.push_back(after.user - before.user + after.system - before.system);
+        system.push_back(after.system - before.system);
+        cpu.push_back(user.back() + system.back());
     }
 };
 
@@ -200,23 +203,29 @@ void measure(const char* name, Tdm& dados, int etapa, PGconn* bare, int rounds) 
         spun.add([&] { return replay(bare, statements, spin); });
         rewritten.add([&] { return rewrite(dados.FDConnection, sent); });
     }
-    const double t = median(tool.wall), b = median(libpq.wall);
-    const double tc = median(tool.cpu), bc = median(libpq.cpu), rc = median(rewritten.cpu);
-    const double tu = median(tool.user), bu = median(libpq.user);
-    std::printf("%s: %.0f statements, median of %d rounds\n"
-                "  wall  tool %7.3f s  libpq %7.3f s  ratio %.2f  (%.1f vs %.1f us per statement)\n"
-                "  wall  libpq spending %.1f us more CPU a statement: ratio %.2f to libpq\n"
-                "  client CPU per statement, us: tool %.1f = rewrite %.1f + the rest %.1f;"
-                "  libpq %.1f\n"
-                "  client CPU ratio to libpq: the rest %.2f  (rewrite included %.2f)\n"
-                "  of which in user space, us: tool %.1f = rewrite %.1f + the rest %.1f;"
-                "  libpq %.1f\n"
+    // The tool's CPU without the rewrite, round by round.
+    std::vector<double> toolCpu, toolUser;
+    for (int round = 0; round < rounds; ++round) {
+        toolCpu.push_back(tool.cpu[round] - rewritten.cpu[round]);
+        toolUser.push_back(tool.user[round] - rewritten.cpu[round]);
+    }
+    const auto us = [&](const std::vector<double>& seconds) {
+        return perStatement(median(seconds));
+    };
+    std::printf("%s: %.0f statements, median of %d rounds (a ratio: of the rounds' own)\n"
+                "  per statement, us            wall   client CPU: user  kernel  total\n"
+                "  tool, without the rewrite  %6.1f              %6.1f  %6.1f  %6.1f\n"
+                "  the emulation's rewrite                       %6.1f\n"
+                "  libpq loop                 %6.1f              %6.1f  %6.1f  %6.1f\n"
+                "  libpq loop + %4.1f us busy  %6.1f              %6.1f  %6.1f  %6.1f\n"
+                "  ratio to the libpq loop: tool wall %.2f, CPU %.2f (rewrite included %.2f);"
+                " busy loop wall %.2f\n"
                 "  peak RSS after the step %ld KiB\n",
-                name, n, rounds, t, b, medianRatio(tool.wall, libpq.wall), perStatement(t),
-                perStatement(b), spin.count() / 1e3, medianRatio(spun.wall, libpq.wall),
-                perStatement(tc), perStatement(rc), perStatement(tc - rc), perStatement(bc),
-                (tc - rc) / bc, tc / bc, perStatement(tu), perStatement(rc), perStatement(tu - rc),
-                perStatement(bu), peak);
+                name, n, rounds, us(tool.wall), us(toolUser), us(tool.system), us(toolCpu),
+                us(rewritten.cpu), us(libpq.wall), us(libpq.user), us(libpq.system), us(libpq.cpu),
+                spin.count() / 1e3, us(spun.wall), us(spun.user), us(spun.system), us(spun.cpu),
+                medianRatio(tool.wall, libpq.wall), medianRatio(toolCpu, libpq.cpu),
+                medianRatio(tool.cpu, libpq.cpu), medianRatio(spun.wall, libpq.wall), peak);
 }
 
 } // namespace

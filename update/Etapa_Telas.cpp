@@ -5,6 +5,8 @@
 #include "update/Atualizacao.h"
 #include "update/Catalogo_Telas.h"
 
+#include <QStringBuilder>
+
 namespace {
 
 // The screen, then its grants: branch by branch, every administrator who is not blocked.
@@ -26,11 +28,12 @@ void Inclui_Tela(Tdm& dados, Primitivas& esquema, const Tela_Catalogo& tela) {
             QStringLiteral("select IDT from USU where ADM = 'Sim' and BLQ = 'Não' order by IDT"));
         usuarios.Open();
         for (; !usuarios.Eof(); usuarios.Next())
+            // Built in one piece (%): one for every branch, administrator and screen.
             esquema.Executa_SQL(
-                QStringLiteral("insert into USU_ACE (FIL_COD, USU_IDT, TEL_NUM) values (") +
-                filial + QStringLiteral(", ") +
-                Aspas(usuarios.FieldByName(QStringLiteral("IDT")).AsString()) +
-                QStringLiteral(", ") + numero + u')');
+                QStringLiteral("insert into USU_ACE (FIL_COD, USU_IDT, TEL_NUM) values (") %
+                filial % QLatin1String(", ") %
+                Aspas(usuarios.FieldByName(QStringLiteral("IDT")).AsString()) %
+                QLatin1String(", ") % numero % u')');
     }
 }
 

@@ -10,6 +10,7 @@
 #include "update/Atualizacao.h"
 
 #include <QFileInfo>
+#include <QStringBuilder>
 #include <cmath>
 #include <functional>
 
@@ -46,9 +47,10 @@ Estoque Le_Estoque(const platform::db::Query& consulta, const QString& quantidad
 // What the romaneio lost to one kind of write-off; over no rows the sums read as 0.
 Estoque Baixas(platform::db::Query& consulta, const QString& tabela, const QString& campo,
                const QString& numero) {
+    // Built in one piece (%): it is sent twice for every romaneio.
     Comando(consulta, QStringLiteral("select sum(QDE) as QDE, sum(PSO_LIQ) as PSO_LIQ, "
-                                     "sum(PSO_BRU) as PSO_BRU from   ") +
-                          tabela + QStringLiteral(" where  ") + campo + QStringLiteral(" = ") +
+                                     "sum(PSO_BRU) as PSO_BRU from   ") %
+                          tabela % QLatin1String(" where  ") % campo % QLatin1String(" = ") %
                           numero);
     consulta.Open();
     return Le_Estoque(consulta, QStringLiteral("QDE"), QStringLiteral("PSO_LIQ"),

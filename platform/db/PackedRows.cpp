@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <algorithm>
 
 namespace platform::db {
 
@@ -18,6 +19,24 @@ void appendLength(QByteArray& bytes, quint64 length) {
         length >>= 7;
         bytes.append(length ? static_cast<char>(low | 0x80) : low);
     } while (length);
+}
+
+// Its length, then its UTF-8 bytes. The text of a number or a code is ASCII, and is copied as it
+// is instead of being encoded into a byte array of its own.
+void appendText(QByteArray& bytes, const QString& text) {
+    const bool ascii =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        const QByteArray utf8 = text.toUtf8();
+        appendLength(bytes, utf8.size());
+        bytes.append(utf8);
+        return;
+    }
+    appendLength(bytes, text.size());
+    const qsizetype start = bytes.size();
+    bytes.resize(start + text.size());
+    std::transform(text.cbegin(), text.cend(), bytes.data() + start,
+                   [](QChar c) { return static_cast<char>(c.unicode()); });
 }
 
 quint64 readLength(const char*& at) {
@@ -38,10 +57,8 @@ void PackedRows::Append(const QVector<QVariant>& row) {
         if (value.isNull()) {
             scratch_.append(Null);
         } else if (value.typeId() == QMetaType::QString) {
-            const QByteArray text = value.toString().toUtf8();
             scratch_.append(Text);
-            appendLength(scratch_, text.size());
-            scratch_.append(text);
+            appendText(scratch_, *static_cast<const QString*>(value.constData()));
         } else if (value.typeId() == QMetaType::QDateTime) {
             scratch_.append(DateTime);
             dates_.push_back(value.toDateTime());

@@ -18,7 +18,8 @@ TEST(PackedRows, ReadsBackEveryRowInOrder) {
         QVariant(QMetaType::fromType<QString>()), // a null text, as the driver answers it
         QString(),
         QStringLiteral("1080.250"),
-        QStringLiteral("Não é ").repeated(40), // longer than one length byte holds
+        QStringLiteral("Não é ").repeated(40),     // longer than one length byte holds
+        QStringLiteral("0123456789").repeated(20), // so is this, all ASCII
         QDate(2025, 12, 31),
         QDateTime(QDate(2001, 1, 1), QTime(23, 59, 58, 7)),
         QDateTime(QDate(2030, 6, 30), QTime(12, 0), Qt::UTC),
