@@ -240,7 +240,7 @@ int main(int argc, char* argv[]) {
                      "usage: MANUTENCAO_CONEXAO=... bench_etapas ERP_SCHEMA.sql [ROUNDS]\n");
         return 2;
     }
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     try {
         QTemporaryDir drives;
         QDir(drives.path()).mkpath(QStringLiteral("c/OneDrive/Vindara/Atualizacao"));

@@ -18,5 +18,5 @@ socket=$(cat "$state/socket_dir")
 port=$(cat "$state/port")
 psql -h "$socket" -p "$port" -U postgres -d postgres -qc "create schema bench"
 MANUTENCAO_CONEXAO="DriverID=PG;Database=postgres;Server=$socket;Port=$port;User_Name=postgres;Schema=bench" \
-    "$build/bench/bench_etapas" tests/fixtures/erp_schema.sql "${1:-3}"
+    "$build/bench/bench_etapas" tests/fixtures/erp_schema.sql "${1:-5}"
 bench/bancada_janela.sh "$build" "$socket" "$port"
