@@ -73,10 +73,6 @@ public:
 
     // For the queries of this connection: the open database.
     QSqlDatabase Database();
-    // A query keeps its cursor from one statement to the next; the connection has each of its
-    // queries let go of it before it closes.
-    void Attach(Query& query);
-    void Detach(Query& query);
     // The statement as the database underneath must receive it; on PostgreSQL, refused with
     // Oracle's error where Oracle would refuse it.
     QString Translate(const QString& statement) const;
@@ -88,6 +84,11 @@ public:
     QStringList SessionStatements() const;
 
 private:
+    // A query keeps its cursor from one statement to the next; the connection has each of its
+    // queries let go of it before it closes.
+    friend class Query;
+    void Attach(Query& query);
+    void Detach(Query& query);
     void checkParams() const;
     void applySessionSettings(bool emulatesOracle);
 

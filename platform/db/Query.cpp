@@ -274,9 +274,9 @@ void Query::ExecSQL() {
 
 // The cursor stays for the next statement; the result it holds goes with that statement.
 void Query::Close() {
-    if (!holding_ && !active_)
+    if (!holding_) // an active select is held too
         return;
-    if (active_ && cursor_)
+    if (active_)
         cursor_->finish();
     holding_ = false;
     columns_.clear();
