@@ -117,7 +117,7 @@ QString Toma_Trava(const Ambiente_Manutencao& ambiente, platform::db::SessionLoc
                               "fim dessa atualização antes de executar outra.")
             .arg(ou_desconhecido(titular.machine), ou_desconhecido(titular.process));
     } catch (const platform::db::DatabaseError& erro) {
-        if (platform::db::MissingPrivilege(erro.message())) {
+        if (erro.kind() == platform::db::ErrorKind::NoPrivilege) {
             const QString aviso =
                 QStringLiteral("o usuário %1 não tem permissão para a trava que impede duas "
                                "atualizações simultâneas desta base de dados (%2); a atualização "

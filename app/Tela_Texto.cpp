@@ -5,24 +5,16 @@
 #include "base/Estado_Inicio.h"
 #include "logged_users/Usuarios_Logados.h"
 #include "platform/Formats.h"
-#include "platform/db/StatementKind.h"
 #include "shared/Mensagem.h"
 #include "update/Identidade.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLocale>
-#include <QTemporaryDir>
 
 namespace {
 
 // A progress line is rewritten at most this often, in milliseconds.
 constexpr qint64 Intervalo_Progresso = 250;
-
-QString Linhas(qint64 quantidade) {
-    return platform::FormatThousands(quantidade) +
-           (quantidade == 1 ? QStringLiteral(" linha") : QStringLiteral(" linhas"));
-}
 
 QString Passos(int quantidade) {
     return QString::number(quantidade) +
@@ -141,52 +133,46 @@ int Tela_Texto::Simula(Tdm& dados, const Plano_Atualizacao& plano, bool como_ora
     if (!podeExecutar(plano))
         return Saida_Partida_Recusada;
     imprimeCabecalho();
+    simulacao_ = std::make_unique<Simulacao>(dados, *this, *this, como_oracle);
+    Simulacao& simulacao = *simulacao_;
     saida_ << "Simulação: nada será gravado";
     if (plano.Ligada(21) || plano.Ligada(22)) {
-        QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/manutencao_simulacao_XXXXXX"));
-        if (!pasta.isValid()) {
+        if (QString problema; !simulacao.Cria_Pasta_Relatorios(problema)) {
             saida_ << ".\n";
             saida_.flush();
             erros_ << "manutencao: a pasta temporária dos relatórios não pôde ser criada: "
-                   << pasta.errorString() << '\n';
+                   << problema << '\n';
             erros_.flush();
             return Saida_Partida_Recusada;
         }
-        // The reports stay for the administrator to read.
-        pasta.setAutoRemove(false);
-        pasta_relatorios_ = QDir::toNativeSeparators(pasta.path() + u'/');
         // No full stop: the path is copied from the screen as it stands.
-        saida_ << "; relatórios em " << pasta_relatorios_ << '\n';
+        saida_ << "; relatórios em " << simulacao.Pasta_Relatorios() << '\n';
     } else {
         saida_ << ".\n";
     }
     saida_.flush();
 
-    auto& conexao = dados.FDConnection;
     execucao_ = std::make_unique<Atualizacao>(*this, dados, plano);
-    execucao_->Simula(*this);
+    execucao_->Simula(simulacao);
     int codigo = Saida_Execucao_Falhou;
     try {
-        conexao.BeginSimulation(*this, como_oracle);
+        simulacao.Inicia();
         codigo = executa();
     } catch (const std::exception& erro) {
         dialogos_.ReportFailures(true);
         platform::dialogs::ShowException(erro);
     }
     // Should the rollback fail, the database undoes the open transaction when the session ends.
-    if (conexao.Simulation()) {
+    if (simulacao.Iniciada()) {
         try {
-            conexao.EndSimulation();
-            if (auto* diario = conexao.Journal())
-                diario->Note(QStringLiteral("ROLLBACK"),
-                             {QStringLiteral("simulação: nada foi gravado")});
+            simulacao.Desfaz();
         } catch (const std::exception& erro) {
             dialogos_.ReportFailures(true);
             platform::dialogs::ShowException(erro);
             codigo = Saida_Execucao_Falhou;
         }
     }
-    imprimeResumo();
+    imprimeResumo(simulacao);
     return codigo;
 }
 
@@ -253,16 +239,8 @@ QString Tela_Texto::TargetVersionText() const {
     return platform::FormatWhole(Ver_Dad_Fut);
 }
 
-QString Tela_Texto::Uma_Linha(const QString& instrucao) {
-    constexpr qsizetype Largura = 100;
-    QString linha = instrucao.simplified();
-    if (linha.size() > Largura)
-        linha = linha.left(Largura - 3) + QStringLiteral("...");
-    return linha;
-}
-
 // Under the step's caption, printed before the first of them.
-void Tela_Texto::linhaDaEtapa(const QString& linha) {
+void Tela_Texto::Linha(const QString& linha) {
     apagaProgresso();
     if (etapa_aberta_ && !etapa_com_linhas_) {
         etapa_com_linhas_ = true;
@@ -272,59 +250,16 @@ void Tela_Texto::linhaDaEtapa(const QString& linha) {
     saida_.flush();
 }
 
-Tela_Texto::Resumo_Etapa& Tela_Texto::resumoDaEtapa() {
-    if (resumo_.isEmpty() || resumo_.last().legenda != etapa_)
-        resumo_.append({etapa_, {}, 0});
-    return resumo_.last();
-}
-
-void Tela_Texto::RowsChanged(const QString& statement, qint64 rows) {
-    if (rows <= 0)
-        return;
-    linhaDaEtapa(Linhas(rows) + QStringLiteral(": ") + Uma_Linha(statement));
-    const QString tabela = platform::db::ChangedTable(statement);
-    auto& tabelas = resumoDaEtapa().tabelas;
-    for (auto& [nome, linhas] : tabelas)
-        if (nome == tabela) {
-            linhas += rows;
-            return;
-        }
-    tabelas.append({tabela, rows});
-}
-
-void Tela_Texto::Withheld(const QString& statement, const QString& reason) {
-    linhaDaEtapa((reason.isEmpty()
-                      ? QStringLiteral("não simulado: ")
-                      : QStringLiteral("não simulado (depende de estrutura não simulada: %1): ")
-                            .arg(reason.simplified())) +
-                 Uma_Linha(statement));
-    ++resumoDaEtapa().nao_simuladas;
-}
-
 // Message 265 that follows names the step, the pass and the database's message.
-void Tela_Texto::Failed(const QString& statement, const QString&) {
+void Tela_Texto::Instrucao_Falhou(const QString& instrucao) {
     apagaProgresso();
-    erros_ << "Instrução que falhou: " << statement.simplified() << '\n';
+    erros_ << "Instrução que falhou: " << instrucao.simplified() << '\n';
     erros_.flush();
 }
 
-void Tela_Texto::Lista(const QString& linha) {
-    linhaDaEtapa(linha);
-}
-
-void Tela_Texto::imprimeResumo() {
-    saida_ << "Linhas que a atualização alteraria:\n";
-    if (resumo_.isEmpty())
-        saida_ << "  nenhuma\n";
-    for (const Resumo_Etapa& etapa : resumo_) {
-        saida_ << etapa.legenda << '\n';
-        for (const auto& [tabela, linhas] : etapa.tabelas)
-            saida_ << "  " << tabela.leftJustified(19) << ' ' << Linhas(linhas) << '\n';
-        if (etapa.nao_simuladas > 0)
-            saida_ << "  " << etapa.nao_simuladas
-                   << (etapa.nao_simuladas == 1 ? " instrução não simulada\n"
-                                                : " instruções não simuladas\n");
-    }
+void Tela_Texto::imprimeResumo(const Simulacao& simulacao) {
+    for (const QString& linha : simulacao.Resumo())
+        saida_ << linha << '\n';
     saida_ << "Simulação: nada foi gravado.\n";
     saida_.flush();
 }

@@ -4,6 +4,7 @@
 #include "platform/dialogs/TextDialogs.h"
 #include "platform/os/Process.h"
 #include "update/Atualizacao.h"
+#include "update/Simulacao.h"
 
 #include <QElapsedTimer>
 #include <QTextStream>
@@ -19,9 +20,7 @@ class Tdm;
 //
 // It is also the dry run's view: every statement that changes rows is printed with its row
 // count, what is not simulated is listed, and a summary by step and table ends the run.
-class Tela_Texto : public UpdateView,
-                   public platform::db::SimulationObserver,
-                   public Simulacao_Atualizacao {
+class Tela_Texto : public UpdateView, public Relato_Simulacao {
 public:
     // interativo: the output is a terminal, where a progress line may be rewritten.
     Tela_Texto(QTextStream& saida, QTextStream& erros, bool interativo = false);
@@ -60,17 +59,9 @@ public:
     QString CompanyCaption() const override;
     void ClearOptions() override {} // the terminal shows no option boxes
 
-    // SimulationObserver
-    void RowsChanged(const QString& statement, qint64 rows) override;
-    void Withheld(const QString& statement, const QString& reason) override;
-    void Failed(const QString& statement, const QString& error) override;
-
-    // Simulacao_Atualizacao
-    void Lista(const QString& linha) override;
-    QString Pasta_Relatorios() const override { return pasta_relatorios_; }
-
-    // A statement on one line, cut when long.
-    static QString Uma_Linha(const QString& instrucao);
+    // Relato_Simulacao
+    void Linha(const QString& linha) override;
+    void Instrucao_Falhou(const QString& instrucao) override;
 
 private:
     // The total gauge moves once at the end of every step that ran: that is when its line is
@@ -86,20 +77,12 @@ private:
         Tela_Texto& tela_;
     };
 
-    struct Resumo_Etapa {
-        QString legenda;
-        QVector<std::pair<QString, qint64>> tabelas; // in the order first changed
-        int nao_simuladas = 0;
-    };
-
     bool podeExecutar(const Plano_Atualizacao& plano);
     void imprimeCabecalho();
     int executa();
     void etapaConcluida();
-    void linhaDaEtapa(const QString& linha);
-    Resumo_Etapa& resumoDaEtapa();
     void apagaProgresso();
-    void imprimeResumo();
+    void imprimeResumo(const Simulacao& simulacao);
 
     QTextStream& saida_;
     QTextStream& erros_;
@@ -112,9 +95,8 @@ private:
     QString aviso_;
     platform::ui::GaugeRange parcial_;
     Total_Etapas total_{*this};
+    std::unique_ptr<Simulacao> simulacao_; // the run's, when it is a dry run
     std::unique_ptr<Atualizacao> execucao_;
     QElapsedTimer ultimo_progresso_;
     qsizetype largura_progresso_ = 0; // of the progress line on the screen; 0 for none
-    QString pasta_relatorios_;
-    QVector<Resumo_Etapa> resumo_;
 };

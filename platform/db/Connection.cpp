@@ -1,9 +1,8 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/Backend.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/OracleEmulation.h"
 #include "platform/db/Query.h"
-#include "platform/db/StatementKind.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
@@ -17,22 +16,6 @@ namespace {
 QString uniqueQtName() {
     static std::atomic<int> counter{0};
     return QStringLiteral("manutencao-%1").arg(++counter);
-}
-
-// Journaled under the connection's own name, like every statement it sends.
-void executeOrThrow(QSqlDatabase db, JournalSink* journal, const QString& name,
-                    const QString& statement) {
-    if (journal)
-        journal->Sent(name, statement);
-    QElapsedTimer clock;
-    clock.start();
-    QSqlQuery query(db);
-    const bool ok = query.exec(statement);
-    const QString error = ok ? QString() : DriverMessage(query.lastError());
-    if (journal)
-        journal->Finished(-1, clock.nsecsElapsed() / 1000, error);
-    if (!ok)
-        throw DatabaseError(error);
 }
 
 } // namespace
@@ -100,14 +83,8 @@ void Connection::Open() {
         return;
     checkParams();
     const QString driverId = Param(QStringLiteral("DriverID"));
-    QString driver;
-    if (driverId.compare(QLatin1String("Ora"), Qt::CaseInsensitive) == 0)
-        driver = QStringLiteral("QOCI");
-    else if (driverId.compare(QLatin1String("PG"), Qt::CaseInsensitive) == 0)
-        driver = QStringLiteral("QPSQL");
-    else
-        throw DatabaseError(
-            QStringLiteral("DriverID desconhecido: '%1' (conhecidos: Ora, PG)").arg(driverId));
+    const Backend& chosen = Backend::For(driverId);
+    const QString driver = chosen.QtDriver();
     if (!QSqlDatabase::isDriverAvailable(driver))
         throw DatabaseError(QStringLiteral("O driver %1 de DriverID=%2 não está disponível nesta "
                                            "máquina (a sua biblioteca cliente não está "
@@ -124,56 +101,35 @@ void Connection::Open() {
     if (const QString port = Param(QStringLiteral("Port")); !port.isEmpty())
         db.setPort(port.toInt());
     if (!db.open()) {
-        const QString message = DriverMessage(db.lastError());
+        const DatabaseError error = chosen.Error(db.lastError());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(qtName_);
-        throw DatabaseError(message);
+        throw error;
     }
     // Held once, here: a failed setting closes the connection, which nothing else may hold then.
     database_ = std::exchange(db, QSqlDatabase());
-    applySessionSettings(driver == QLatin1String("QPSQL"));
+    backend_ = &chosen;
+    applySessionSettings();
 }
 
 QStringList Connection::SessionStatements() const {
-    if (Param(QStringLiteral("DriverID")).compare(QLatin1String("Ora"), Qt::CaseInsensitive) == 0)
-        return {QStringLiteral("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,'"),
-                QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'DD/MM/RR'")};
-    // New tables must land in the working schema, so the emulation comes after it.
-    const QString schema = Param(QStringLiteral("Schema"));
-    return {QStringLiteral("set DateStyle to 'ISO, DMY'"),
-            QStringLiteral("set search_path to %1, %2")
-                .arg(schema.isEmpty() ? QStringLiteral("\"$user\", public")
-                                      : QStringLiteral("\"%1\"").arg(schema),
-                     QLatin1String(OracleCompatSchema))};
+    return Backend::For(Param(QStringLiteral("DriverID"))).SessionStatements(*this);
 }
 
-void Connection::applySessionSettings(bool emulatesOracle) {
+void Connection::applySessionSettings() {
     try {
-        if (emulatesOracle)
-            InstallOracleEmulation(database_);
+        backend_->Prepare(database_);
         for (const QString& setting : SessionStatements())
-            executeOrThrow(database_, journal_, objectName_, setting);
-        // A search path naming a schema that does not exist is taken without a word, and the
-        // first table read would then be the one said to be missing.
-        if (const QString schema = Param(QStringLiteral("Schema"));
-            emulatesOracle && !schema.isEmpty()) {
-            // The connection's own check, like the emulation's installation: not journaled.
-            QSqlQuery query(database_);
-            if (!query.exec(QStringLiteral("select 1 from pg_namespace where nspname = '%1'")
-                                .arg(QString(schema).replace(u'\'', QStringLiteral("''")))) ||
-                !query.next())
-                throw DatabaseError(
-                    QStringLiteral("O esquema %1 não existe nesta base de dados").arg(schema));
-        }
+            Send(setting);
+        backend_->Verify(database_, *this);
     } catch (const DatabaseError&) {
         Close();
         throw;
     }
-    emulatesOracle_ = emulatesOracle;
 }
 
 QString Connection::Translate(const QString& statement) const {
-    return emulatesOracle_ ? PrepareForPostgres(database_, statement) : statement;
+    return backend_ ? backend_->Translate(database_, statement) : statement;
 }
 
 void Connection::Close() {
@@ -184,56 +140,40 @@ void Connection::Close() {
         query->releaseCursor();
     database_.close();
     database_ = QSqlDatabase();
+    backend_ = nullptr;
     QSqlDatabase::removeDatabase(qtName_);
 }
 
 void Connection::Begin() {
     QSqlDatabase db = Database();
     if (!db.transaction())
-        throw DatabaseError(DriverMessage(db.lastError()));
+        throw backend_->Error(db.lastError());
 }
 
 void Connection::Rollback() {
     QSqlDatabase db = Database();
     if (!db.rollback())
-        throw DatabaseError(DriverMessage(db.lastError()));
+        throw backend_->Error(db.lastError());
 }
 
-void Connection::BeginSimulation(SimulationObserver& observer, bool asOracle) {
-    Begin();
-    simulation_ = &observer;
-    oracleRule_ =
-        asOracle ||
-        Param(QStringLiteral("DriverID")).compare(QLatin1String("Ora"), Qt::CaseInsensitive) == 0;
-    withheldAny_ = false;
+void Connection::Send(const QString& statement) {
+    QSqlDatabase db = Database();
+    if (journal_)
+        journal_->Sent(objectName_, statement);
+    QElapsedTimer clock;
+    clock.start();
+    QSqlQuery query(db);
+    const bool ok = query.exec(statement);
+    const DatabaseError error = ok ? DatabaseError({}) : backend_->Error(query.lastError());
+    if (journal_)
+        journal_->Finished(-1, clock.nsecsElapsed() / 1000, error.message());
+    if (!ok)
+        throw error;
 }
 
-void Connection::EndSimulation() {
-    simulation_ = nullptr;
-    Rollback();
-}
-
-void Connection::Savepoint() {
-    executeOrThrow(Database(), journal_, objectName_,
-                   QStringLiteral("SAVEPOINT MANUTENCAO_SIMULACAO"));
-}
-
-void Connection::RollbackToSavepoint() {
-    executeOrThrow(Database(), journal_, objectName_,
-                   QStringLiteral("ROLLBACK TO SAVEPOINT MANUTENCAO_SIMULACAO"));
-}
-
-bool Connection::Withholds(const QString& statement) const {
-    if (!simulation_)
-        return false;
-    switch (KindOf(statement)) {
-    case StatementKind::EndsTransaction:
-        return true;
-    case StatementKind::CommitsImplicitly:
-        return oracleRule_;
-    default:
-        return false;
-    }
+const Backend& Connection::backend() {
+    Open();
+    return *backend_;
 }
 
 QSqlDatabase Connection::Database() {

@@ -9,24 +9,14 @@
 
 namespace platform::db {
 
+class Backend;
+class DryRun;
 class Query;
 
-// Told what a dry run does in place of changing the database for good.
-class SimulationObserver {
-public:
-    virtual ~SimulationObserver() = default;
-    // A statement that changes rows ran, inside the transaction that will be rolled back.
-    virtual void RowsChanged(const QString& statement, qint64 rows) = 0;
-    // A statement that was not sent, or whose failure was undone; why, when it failed.
-    virtual void Withheld(const QString& statement, const QString& reason) = 0;
-    // A statement the database refused; the run then fails as any run would.
-    virtual void Failed(const QString& statement, const QString& error) = 0;
-};
-
 // The one connection of a data module. Its parameters are "Name=Value" entries: DriverID=Ora opens
-// Oracle through Qt's OCI driver; DriverID=PG opens PostgreSQL (tests and the sample installation).
-// It opens on the first statement, stays open, and commits every statement as it runs, but for
-// a transaction opened with Begin.
+// Oracle through Qt's OCI driver; DriverID=PG opens PostgreSQL (tests and the sample installation),
+// each through its backend. It opens on the first statement, stays open, and commits every
+// statement as it runs, but for a transaction opened with Begin.
 class Connection {
 public:
     explicit Connection(QString objectName);
@@ -54,43 +44,32 @@ public:
     // One transaction over the statements that follow, until Rollback undoes them.
     void Begin();
     void Rollback();
+    // A statement of the connection's own (a setting, a savepoint), journaled under its name.
+    void Send(const QString& statement);
 
-    // A dry run: from here to EndSimulation every statement runs in one transaction, which
-    // EndSimulation rolls back. A statement that no rollback would undo is withheld (never
-    // sent) and told to the observer: one that would end the transaction, and, on Oracle or
-    // when asOracle asks for Oracle's rule elsewhere, one that Oracle commits implicitly.
-    void BeginSimulation(SimulationObserver& observer, bool asOracle);
-    void EndSimulation();
-    SimulationObserver* Simulation() const { return simulation_; }
-    bool Withholds(const QString& statement) const;
-    // Once a statement has been withheld, what follows may meet a structure a real run would
-    // have changed.
-    bool WithheldAny() const { return withheldAny_; }
-    void NoteWithheld() { withheldAny_ = true; }
-    // A mark inside the transaction, and the undoing of what came after it alone.
-    void Savepoint();
-    void RollbackToSavepoint();
+    // The dry run this connection's statements go through; none when nullptr.
+    DryRun* dryRun() const { return dryRun_; }
 
+    // The database this connection is for, chosen when it opens (opened here when it is not).
+    const Backend& backend();
     // For the queries of this connection: the open database.
     QSqlDatabase Database();
     // The statement as the database underneath must receive it; on PostgreSQL, refused with
     // Oracle's error where Oracle would refuse it.
     QString Translate(const QString& statement) const;
 
-    // What the connection sends when it opens, for its driver: Oracle gets fixed number and date
-    // formats whatever NLS_LANG the server or the client has, so that numbers sent as text read
-    // back alike ('12.5', never '12,5') and dates are day first; PostgreSQL gets the same date
-    // order and the Oracle emulation after the working schema.
+    // What the connection sends when it opens, as its backend has it.
     QStringList SessionStatements() const;
 
 private:
     // A query keeps its cursor from one statement to the next; the connection has each of its
     // queries let go of it before it closes.
     friend class Query;
+    friend class DryRun;
     void Attach(Query& query);
     void Detach(Query& query);
     void checkParams() const;
-    void applySessionSettings(bool emulatesOracle);
+    void applySessionSettings();
 
     QString objectName_;
     QString qtName_;
@@ -100,10 +79,10 @@ private:
     QStringList params_;
     JournalSink* journal_ = nullptr;
     StatementWatch* watch_ = nullptr;
-    bool emulatesOracle_ = false;
-    SimulationObserver* simulation_ = nullptr;
-    bool oracleRule_ = false;
-    bool withheldAny_ = false;
+    // From the opening to the closing: a statement that failed because the session died still
+    // reads its error through it, without opening anew.
+    const Backend* backend_ = nullptr;
+    DryRun* dryRun_ = nullptr;
     std::vector<Query*> queries_;
 };
 

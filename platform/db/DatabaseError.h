@@ -6,10 +6,25 @@
 
 namespace platform::db {
 
+// What a refusal means to the program, whatever words the database used for it.
+enum class ErrorKind {
+    Other,
+    NoPrivilege,       // the logged-in user lacks a right
+    NoSuchObject,      // a table, view or routine the user cannot see
+    LockWaitCancelled, // the statement was cancelled while it ran (the lock watch's cancel)
+    ConnectionLost,    // the session is gone
+};
+
 // A statement or connection the database refused; the message is the driver's own text.
 class DatabaseError : public Exception {
 public:
-    using Exception::Exception;
+    explicit DatabaseError(QString message, ErrorKind kind = ErrorKind::Other)
+        : Exception(std::move(message)), kind_(kind) {}
+
+    ErrorKind kind() const { return kind_; }
+
+private:
+    ErrorKind kind_;
 };
 
 // The driver's own text of an error, or Qt's when the driver gave none. PostgreSQL's driver ends
@@ -25,10 +40,5 @@ inline QString DriverMessage(const QSqlError& error) {
     return driver.isEmpty() ? QStringLiteral("o driver recusou o comando sem dizer por quê")
                             : driver;
 }
-
-// A statement refused because the logged-in user lacks a right, as Oracle says it: ORA-01031
-// (insufficient privileges), or PLS-00201 (a package the user may not execute is, to that user, an
-// undeclared identifier), which ORA-06550 wraps when it comes from an anonymous block.
-bool MissingPrivilege(const QString& driverMessage);
 
 } // namespace platform::db

@@ -58,10 +58,10 @@ public:
     virtual std::optional<LockWait> Waiting(const QString& session) = 0;
 };
 
-// By the connection's driver: on PostgreSQL the backend's process, cancelled through the
+// By the connection's backend: on PostgreSQL the backend's process, cancelled through the
 // protocol's cancel request (libpq's, already loaded by Qt's driver); on Oracle the SID, with no
 // cancel, since Qt's driver offers none.
-std::unique_ptr<WatchedSession> MakeWatchedSession(const Connection& connection);
+std::unique_ptr<WatchedSession> MakeWatchedSession(Connection& connection);
 // On PostgreSQL pg_locks, pg_blocking_pids and pg_stat_activity (a plain user sees the program
 // of another user's session, not its client); on Oracle V$SESSION, where the user may read it.
 std::unique_ptr<LockInspector> MakeLockInspector(Connection& own);

@@ -1,8 +1,8 @@
 #include "platform/db/Query.h"
 
+#include "platform/db/Backend.h"
 #include "platform/db/Busy.h"
-#include "platform/db/DatabaseError.h"
-#include "platform/db/StatementKind.h"
+#include "platform/db/DryRun.h"
 
 #include <QSqlRecord>
 #include <charconv>
@@ -162,8 +162,10 @@ QSqlQuery& Query::run() {
         const BusyScope busy;
         WatchScope watch(connection_.Watch(), connection_);
         holding_ = true;
-        if (!cursor.exec(connection_.Translate(statement)))
-            throw DatabaseError(watch.Failed(DriverMessage(cursor.lastError())));
+        if (!cursor.exec(connection_.Translate(statement))) {
+            const DatabaseError error = connection_.backend_->Error(cursor.lastError());
+            throw DatabaseError(watch.Failed(error.message()), error.kind());
+        }
     } catch (const Exception& error) {
         Close();
         finished(-1, error.message());
@@ -172,44 +174,23 @@ QSqlQuery& Query::run() {
     return *cursor_;
 }
 
-// A dry run tells which statement failed.
-QSqlQuery& Query::runTelling() {
-    try {
-        return run();
-    } catch (const DatabaseError& error) {
-        if (SimulationObserver* simulation = connection_.Simulation())
-            simulation->Failed(sql_.Text(), error.message());
-        throw;
-    }
-}
-
 void Query::finished(qint64 rows, const QString& error) {
     if (JournalSink* journal = connection_.Journal())
         journal->Finished(rows, clock_.nsecsElapsed() / 1000, error);
 }
 
-// A dry run tells what it withholds instead of sending it.
-bool Query::withholds() {
-    const QString statement = sql_.Text();
-    if (!connection_.Withholds(statement))
-        return false;
-    Close();
-    if (JournalSink* journal = connection_.Journal())
-        journal->Withheld(objectName_, statement);
-    connection_.NoteWithheld();
-    connection_.Simulation()->Withheld(statement, {});
-    return true;
+DatabaseError Query::returnsNoRows() const {
+    return DatabaseError(QStringLiteral("A instrução de %1 não devolve linhas").arg(objectName_));
 }
 
 void Query::Open() {
-    if (withholds())
-        throw DatabaseError(
-            QStringLiteral("A instrução de %1 não devolve linhas").arg(objectName_));
-    QSqlQuery& cursor = runTelling();
+    DryRun* const dryRun = connection_.dryRun();
+    if (dryRun && dryRun->withhold(*this))
+        throw returnsNoRows();
+    QSqlQuery& cursor = dryRun ? dryRun->run(*this) : run();
     if (!cursor.isSelect()) {
         Close();
-        const DatabaseError error(
-            QStringLiteral("A instrução de %1 não devolve linhas").arg(objectName_));
+        const DatabaseError error = returnsNoRows();
         finished(-1, error.message());
         throw error;
     }
@@ -243,33 +224,17 @@ void Query::Open(const QString& statement) {
 }
 
 void Query::ExecSQL() {
-    if (withholds())
-        return;
-    SimulationObserver* const simulation = connection_.Simulation();
-    const QString statement = sql_.Text();
-    const bool changesRows = simulation && KindOf(statement) == StatementKind::ChangesRows;
-    // Once a statement was withheld, a change may fail only because the structure it would have
-    // made is missing: its failure is undone alone and told, and the dry run goes on.
-    const bool guarded = changesRows && connection_.WithheldAny();
-    if (guarded)
-        connection_.Savepoint();
-    qint64 rows = -1;
-    try {
-        rows = run().numRowsAffected();
-    } catch (const DatabaseError& error) {
-        if (!guarded) {
-            if (simulation)
-                simulation->Failed(statement, error.message());
-            throw;
-        }
-        connection_.RollbackToSavepoint();
-        simulation->Withheld(statement, error.message());
-        return;
-    }
+    if (DryRun* const dryRun = connection_.dryRun())
+        dryRun->execSQL(*this);
+    else
+        execute();
+}
+
+qint64 Query::execute() {
+    const qint64 rows = run().numRowsAffected();
     finished(rows);
     Close();
-    if (changesRows)
-        simulation->RowsChanged(statement, rows);
+    return rows;
 }
 
 // The cursor stays for the next statement; the result it holds goes with that statement.
@@ -298,7 +263,7 @@ void Query::fetchRow() {
         // row), and so does PostgreSQL when it streams: a false next() is then no end of rows.
         if (const QSqlError error = cursor_->lastError(); error.isValid()) {
             Close();
-            throw DatabaseError(DriverMessage(error));
+            throw connection_.backend_->Error(error);
         }
         exhausted_ = true;
         cursor_->finish();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/PackedRows.h"
 
 #include <QDateTime>
@@ -74,15 +75,17 @@ public:
 
 private:
     friend class Connection;
+    friend class DryRun;
     // Made on the first statement and kept: a cursor made anew for each statement cost as much
     // as everything else the query does on the client.
     QSqlQuery& cursor();
     void releaseCursor();
     void connectionGone();
     int columnOf(const QString& name) const;
-    bool withholds();
     QSqlQuery& run();
-    QSqlQuery& runTelling();
+    // Runs a statement that returns no rows; answers the rows it changed.
+    qint64 execute();
+    DatabaseError returnsNoRows() const;
     void finished(qint64 rows, const QString& error = {});
     void fetchRow();
 

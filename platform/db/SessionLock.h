@@ -32,10 +32,10 @@ public:
     virtual LockHolder Holder() = 0;
 };
 
-// The connection's lock: an advisory lock on PostgreSQL, a DBMS_LOCK user lock on Oracle (the
-// schema owner needs EXECUTE on DBMS_LOCK; the holder is found only with access to V$LOCK,
-// V$SESSION and DBMS_LOCK_ALLOCATED). Taking it also names the session after this program
-// and process, for whoever looks at the database's sessions.
+// The connection's lock, as its backend takes it: an advisory lock on PostgreSQL, a DBMS_LOCK user
+// lock on Oracle (the schema owner needs EXECUTE on DBMS_LOCK; the holder is found only with
+// access to V$LOCK, V$SESSION and DBMS_LOCK_ALLOCATED). Taking it also names the session after
+// this program and process, for whoever looks at the database's sessions.
 std::unique_ptr<SessionLock> MakeSessionLock(Connection& connection, const QString& name);
 
 } // namespace platform::db

@@ -4,6 +4,7 @@
 #include "logged_users/Usu_Log.h"
 #include "platform/Exception.h"
 #include "platform/Formats.h"
+#include "platform/db/Backend.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/ui/Application.h"
 #include "shared/Criptografa.h"
@@ -177,25 +178,30 @@ TEST_F(StartUp, SchemaBeingUpdatedElsewhereIsRefusedWithMessage240NamingTheHolde
 // Where the schema's owner has no right to the lock the run goes on, as it did before there was
 // one, and says so; any other failure of the lock refuses the run.
 TEST_F(StartUp, LockWithoutPrivilegeLetsTheRunGoOnAndOtherFailuresRefuseIt) {
+    // The lock fails as Oracle's driver would report it: Oracle's error number as the native code.
     struct Trava_Falha : platform::db::SessionLock {
-        explicit Trava_Falha(QString erro) : erro_(std::move(erro)) {}
+        Trava_Falha(QString codigo, QString erro) : codigo_(codigo), erro_(std::move(erro)) {}
         platform::db::LockOutcome TryAcquire() override {
-            throw platform::db::DatabaseError(erro_);
+            throw platform::db::OracleBackend().Error(
+                QSqlError({}, erro_, QSqlError::StatementError, codigo_));
         }
         platform::db::LockHolder Holder() override { return {}; }
+        QString codigo_;
         QString erro_;
     };
     struct Caso {
+        const char* codigo;
         const char* erro;
         bool segue;
     };
     for (const Caso& caso :
-         {Caso{"ORA-06550: line 1, column 7:\nPLS-00201: identifier 'DBMS_LOCK' must be "
+         {Caso{"6550",
+               "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'DBMS_LOCK' must be "
                "declared\nORA-06550: line 1, column 7:\nPL/SQL: Statement ignored",
                true},
-          Caso{"ORA-01031: insufficient privileges", true},
-          Caso{"ORA-03113: end-of-file on communication channel", false},
-          Caso{"ORA-06550: line 1, column 20:\nPLS-00103: Encountered the symbol \"END\"",
+          Caso{"1031", "ORA-01031: insufficient privileges", true},
+          Caso{"3113", "ORA-03113: end-of-file on communication channel", false},
+          Caso{"6550", "ORA-06550: line 1, column 20:\nPLS-00103: Encountered the symbol \"END\"",
                false}}) {
         SCOPED_TRACE(caso.erro);
         SetUp();
@@ -205,7 +211,8 @@ TEST_F(StartUp, LockWithoutPrivilegeLetsTheRunGoOnAndOtherFailuresRefuseIt) {
         platform::db::StatementJournal diario;
         ambiente.diario = &diario;
         ambiente.cria_trava = [&caso](platform::db::Connection&) {
-            return std::make_unique<Trava_Falha>(QString::fromUtf8(caso.erro));
+            return std::make_unique<Trava_Falha>(QString::fromUtf8(caso.codigo),
+                                                 QString::fromUtf8(caso.erro));
         };
         QTimer::singleShot(0, [] {
             if (frm_Mnt)
@@ -235,16 +242,45 @@ TEST_F(StartUp, LockWithoutPrivilegeLetsTheRunGoOnAndOtherFailuresRefuseIt) {
     }
 }
 
-TEST(OracleErrors, MissingPrivilegeIsToldFromOtherFailures) {
-    const std::pair<const char*, bool> casos[] = {
-        {"ORA-06550: line 1, column 7:\nPLS-00201: identifier 'DBMS_LOCK' must be declared", true},
-        {"ORA-01031: insufficient privileges", true},
-        {"ORA-00942: table or view does not exist", false},
-        {"ORA-06550: line 1, column 20:\nPLS-00103: Encountered the symbol \"END\"", false},
-        {"ORA-12541: TNS:no listener", false},
+// What each database's driver gives as the native code: Oracle's error number, PostgreSQL's
+// SQLSTATE.
+TEST(DatabaseErrors, EachBackendToldTheKindFromItsDriversCode) {
+    using platform::db::ErrorKind;
+    struct Caso {
+        const platform::db::Backend& banco;
+        const char* codigo;
+        const char* texto;
+        ErrorKind tipo;
     };
-    for (const auto& [mensagem, falta] : casos)
-        EXPECT_EQ(platform::db::MissingPrivilege(QString::fromUtf8(mensagem)), falta) << mensagem;
+    const auto& oracle = platform::db::OracleBackend();
+    const auto& postgres = platform::db::PostgresBackend();
+    const Caso casos[] = {
+        {oracle, "6550",
+         "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'DBMS_LOCK' must be declared",
+         ErrorKind::NoPrivilege},
+        {oracle, "1031", "ORA-01031: insufficient privileges", ErrorKind::NoPrivilege},
+        {oracle, "942", "ORA-00942: table or view does not exist", ErrorKind::NoSuchObject},
+        {oracle, "6550", "ORA-06550: line 1, column 20:\nPLS-00103: Encountered the symbol \"END\"",
+         ErrorKind::Other},
+        {oracle, "12541", "ORA-12541: TNS:no listener", ErrorKind::ConnectionLost},
+        {oracle, "1013", "ORA-01013: user requested cancel of current operation",
+         ErrorKind::LockWaitCancelled},
+        {oracle, "", "ORA-01031 without its code", ErrorKind::Other},
+        {postgres, "42501", "ERROR:  permission denied for table pg_authid",
+         ErrorKind::NoPrivilege},
+        {postgres, "42P01", "ERROR:  relation \"nada\" does not exist", ErrorKind::NoSuchObject},
+        {postgres, "57014", "ERROR:  canceling statement due to user request",
+         ErrorKind::LockWaitCancelled},
+        {postgres, "08006", "server closed the connection", ErrorKind::ConnectionLost},
+        {postgres, "23505", "ERROR:  duplicate key value", ErrorKind::Other},
+    };
+    for (const Caso& caso : casos) {
+        const auto erro =
+            caso.banco.Error(QSqlError(QStringLiteral("driver"), QString::fromUtf8(caso.texto),
+                                       QSqlError::StatementError, QString::fromUtf8(caso.codigo)));
+        EXPECT_EQ(erro.kind(), caso.tipo) << caso.texto;
+        EXPECT_EQ(erro.message(), QString::fromUtf8(caso.texto));
+    }
 }
 
 TEST_F(StartUp, UnreadableInstallationIsTheGeneralError) {

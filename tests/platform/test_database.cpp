@@ -1,5 +1,6 @@
 #include "platform/db/Busy.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/DryRun.h"
 #include "platform/db/LockWatch.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
@@ -64,16 +65,27 @@ TEST_F(Database, RefusedStatementRaisesTheDriversMessageAndLeavesTheConnectionUs
         ADD_FAILURE() << "duplicate key accepted";
     } catch (const DatabaseError& error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("duplicate key"))) << error.what();
+        EXPECT_EQ(error.kind(), platform::db::ErrorKind::Other);
     }
-    set(atualiza, QStringLiteral("select * from NAO_EXISTE"));
-    EXPECT_THROW(atualiza.Open(), DatabaseError);
-    EXPECT_FALSE(atualiza.Active());
+    // The kind comes with the error from the driver, as the callers ask for it.
+    for (const auto& [statement, kind] :
+         {std::pair{"select * from NAO_EXISTE", platform::db::ErrorKind::NoSuchObject},
+          std::pair{"select * from pg_authid", platform::db::ErrorKind::NoPrivilege}}) {
+        set(atualiza, QString::fromLatin1(statement));
+        try {
+            atualiza.Open();
+            ADD_FAILURE() << statement << " ran";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.kind(), kind) << error.what();
+        }
+        EXPECT_FALSE(atualiza.Active());
+    }
 
     set(atualiza, QStringLiteral("update PDT set NME = 'Caqui' where COD = 2"));
     atualiza.ExecSQL();
     EXPECT_EQ(schema.scalar(QStringLiteral("select NME from PDT where COD = 2")),
               QStringLiteral("Caqui"));            // committed at once, seen from another session
-    EXPECT_EQ(journal.statements().size(), 2 + 3); // the session's two settings, then ours
+    EXPECT_EQ(journal.statements().size(), 2 + 4); // the session's two settings, then ours
 }
 
 TEST_F(Database, FieldsByNameInAnyCaseAndInEveryForm) {
@@ -411,7 +423,7 @@ TEST_F(Database, SimulationRollsEverythingBackAndWithholdsWhatOracleWouldCommit)
         RecordingSimulation simulacao;
         journal.clear();
         Query atualiza(connection, QStringLiteral("fdqry_Atualiza"));
-        connection.BeginSimulation(simulacao, como_oracle);
+        auto dryRun = std::make_unique<platform::db::DryRun>(connection, simulacao, como_oracle);
         for (const char* statement :
              {"update PDT set PSO = 0 where COD < 3", "create table NOVA (COD numeric(6))",
               "commit", "delete from PDT where COD = 3", "insert into NOVA values (1)"}) {
@@ -420,7 +432,7 @@ TEST_F(Database, SimulationRollsEverythingBackAndWithholdsWhatOracleWouldCommit)
         }
         // Seen from another session, nothing has changed while the transaction is open.
         EXPECT_EQ(schema.scalar(QStringLiteral("select count(*) from PDT where PSO = 0")), "0");
-        connection.EndSimulation();
+        dryRun->End();
 
         QStringList esperado{"2 rows: update PDT set PSO = 0 where COD < 3"};
         esperado << (como_oracle ? "withheld: create table NOVA (COD numeric(6))" : "");
@@ -454,19 +466,19 @@ TEST_F(Database, SimulationRollsEverythingBackAndWithholdsWhatOracleWouldCommit)
                                 schema.name() + u'\''),
                   "0");
         // The connection commits as before once the dry run is over.
-        EXPECT_EQ(connection.Simulation(), nullptr);
+        EXPECT_EQ(connection.dryRun(), nullptr);
     }
 }
 
 TEST_F(Database, FailedStatementInASimulationIsToldAndRaisedAndTheRollbackLeavesNothing) {
     RecordingSimulation simulacao;
     Query atualiza(connection, QStringLiteral("fdqry_Atualiza"));
-    connection.BeginSimulation(simulacao, true);
+    platform::db::DryRun dryRun(connection, simulacao, true);
     set(atualiza, QStringLiteral("update PDT set NME = 'Caqui' where COD = 2"));
     atualiza.ExecSQL();
     set(atualiza, QStringLiteral("insert into PDT (COD) values (1)"));
     EXPECT_THROW(atualiza.ExecSQL(), DatabaseError);
-    connection.EndSimulation();
+    dryRun.End();
     EXPECT_EQ(simulacao.told, (QStringList{"1 rows: update PDT set NME = 'Caqui' where COD = 2",
                                            "failed: insert into PDT (COD) values (1)"}));
     EXPECT_EQ(schema.scalar(QStringLiteral("select NME from PDT where COD = 2")), "Pera");

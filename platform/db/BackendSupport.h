@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/db/LockWatch.h"
+#include "platform/db/Query.h"
+
+#include <QString>
+
+// What the backends share of their locks and inspectors.
+namespace platform::db::support {
+
+inline const QString LockQueryName = QStringLiteral("SessionLock");
+inline const QString InspectorQueryName = QStringLiteral("LockInspector");
+
+// The text as an SQL string literal.
+QString Literal(const QString& text);
+// Sessions are told apart by a label holding the process and machine that opened them.
+QString SessionLabel();
+// The holder named by the current row of an inspector's query, in the same columns everywhere.
+BlockingSession HolderIn(const Query& query);
+
+} // namespace platform::db::support

@@ -1,0 +1,106 @@
+#include "update/Simulacao.h"
+
+#include "base/Data_Module.h"
+#include "platform/Formats.h"
+#include "platform/db/StatementKind.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+QString Linhas(qint64 quantidade) {
+    return platform::FormatThousands(quantidade) +
+           (quantidade == 1 ? QStringLiteral(" linha") : QStringLiteral(" linhas"));
+}
+
+} // namespace
+
+Simulacao::Simulacao(Tdm& dados, const UpdateView& tela, Relato_Simulacao& relato, bool como_oracle)
+    : dados_(dados), tela_(tela), relato_(relato), como_oracle_(como_oracle) {}
+
+// Should Desfaz not have been reached, the dry run's end still rolls the transaction back.
+Simulacao::~Simulacao() = default;
+
+bool Simulacao::Cria_Pasta_Relatorios(QString& problema) {
+    QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/manutencao_simulacao_XXXXXX"));
+    if (!pasta.isValid()) {
+        problema = pasta.errorString();
+        return false;
+    }
+    pasta.setAutoRemove(false);
+    pasta_relatorios_ = QDir::toNativeSeparators(pasta.path() + u'/');
+    return true;
+}
+
+void Simulacao::Inicia() {
+    execucao_ = std::make_unique<platform::db::DryRun>(dados_.FDConnection, *this, como_oracle_);
+}
+
+void Simulacao::Desfaz() {
+    const auto execucao = std::move(execucao_);
+    execucao->End();
+    if (auto* diario = dados_.FDConnection.Journal())
+        diario->Note(QStringLiteral("ROLLBACK"), {QStringLiteral("simulação: nada foi gravado")});
+}
+
+QString Simulacao::Uma_Linha(const QString& instrucao) {
+    constexpr qsizetype Largura = 100;
+    QString linha = instrucao.simplified();
+    if (linha.size() > Largura)
+        linha = linha.left(Largura - 3) + QStringLiteral("...");
+    return linha;
+}
+
+Simulacao::Resumo_Etapa& Simulacao::resumoDaEtapa() {
+    const QString etapa = tela_.StepCaption();
+    if (resumo_.isEmpty() || resumo_.last().legenda != etapa)
+        resumo_.append({etapa, {}, 0});
+    return resumo_.last();
+}
+
+void Simulacao::RowsChanged(const QString& statement, qint64 rows) {
+    if (rows <= 0)
+        return;
+    relato_.Linha(Linhas(rows) + QStringLiteral(": ") + Uma_Linha(statement));
+    const QString tabela = platform::db::ChangedTable(statement);
+    auto& tabelas = resumoDaEtapa().tabelas;
+    for (auto& [nome, linhas] : tabelas)
+        if (nome == tabela) {
+            linhas += rows;
+            return;
+        }
+    tabelas.append({tabela, rows});
+}
+
+void Simulacao::Withheld(const QString& statement, const QString& reason) {
+    relato_.Linha((reason.isEmpty()
+                       ? QStringLiteral("não simulado: ")
+                       : QStringLiteral("não simulado (depende de estrutura não simulada: %1): ")
+                             .arg(reason.simplified())) +
+                  Uma_Linha(statement));
+    ++resumoDaEtapa().nao_simuladas;
+}
+
+// Message 265 that follows names the step, the pass and the database's message.
+void Simulacao::Failed(const QString& statement, const QString&) {
+    relato_.Instrucao_Falhou(statement);
+}
+
+QStringList Simulacao::Resumo() const {
+    QStringList linhas{QStringLiteral("Linhas que a atualização alteraria:")};
+    if (resumo_.isEmpty())
+        linhas << QStringLiteral("  nenhuma");
+    for (const Resumo_Etapa& etapa : resumo_) {
+        linhas << etapa.legenda;
+        for (const auto& [tabela, quantas] : etapa.tabelas)
+            linhas << QStringLiteral("  ") + tabela.leftJustified(19) + u' ' + Linhas(quantas);
+        if (etapa.nao_simuladas > 0)
+            linhas << QStringLiteral("  %1 %2")
+                          .arg(etapa.nao_simuladas)
+                          .arg(etapa.nao_simuladas == 1
+                                   ? QStringLiteral("instrução não simulada")
+                                   : QStringLiteral("instruções não simuladas"));
+    }
+    return linhas;
+}
