@@ -141,6 +141,8 @@ void Connection::Close() {
     database_.close();
     database_ = QSqlDatabase();
     backend_ = nullptr;
+    inTransaction_ = false;
+    ++boundaries_;
     QSqlDatabase::removeDatabase(qtName_);
 }
 
@@ -148,12 +150,25 @@ void Connection::Begin() {
     QSqlDatabase db = Database();
     if (!db.transaction())
         throw backend_->Error(db.lastError());
+    inTransaction_ = true;
+    ++boundaries_;
 }
 
 void Connection::Rollback() {
     QSqlDatabase db = Database();
+    inTransaction_ = false;
+    ++boundaries_;
     if (!db.rollback())
         throw backend_->Error(db.lastError());
+}
+
+void Connection::resultCommitted(bool resultInTransaction) {
+    if (!oracleResults_ || resultInTransaction || !inTransaction_)
+        return;
+    // Not journaled: Oracle's driver sends no statement for it either.
+    QSqlQuery commit(database_);
+    if (!commit.exec(QStringLiteral("COMMIT")) || !commit.exec(QStringLiteral("BEGIN")))
+        throw backend_->Error(commit.lastError());
 }
 
 void Connection::Send(const QString& statement) {

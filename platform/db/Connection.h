@@ -44,6 +44,7 @@ public:
     // One transaction over the statements that follow, until Rollback undoes them.
     void Begin();
     void Rollback();
+    bool InTransaction() const { return inTransaction_; }
     // A statement of the connection's own (a setting, a savepoint), journaled under its name.
     void Send(const QString& statement);
 
@@ -70,6 +71,15 @@ private:
     void Detach(Query& query);
     void checkParams() const;
     void applySessionSettings();
+    // Oracle's driver commits a statement on success unless the result it runs through was
+    // created inside a transaction (it copies the driver's flag then, and keeps it). A query
+    // therefore takes a fresh result once a transaction has begun or ended since its last one;
+    // the count of those boundaries tells it.
+    quint64 transactionBoundaries() const { return boundaries_; }
+    // On another database, with Oracle's rule asked for, a statement run through a result created
+    // outside the transaction commits the session's work as Oracle's would, and a new transaction
+    // goes on, as Oracle's implicit one does.
+    void resultCommitted(bool resultInTransaction);
 
     QString objectName_;
     QString qtName_;
@@ -83,6 +93,9 @@ private:
     // reads its error through it, without opening anew.
     const Backend* backend_ = nullptr;
     DryRun* dryRun_ = nullptr;
+    bool inTransaction_ = false;
+    quint64 boundaries_ = 0;
+    bool oracleResults_ = false; // the emulation of Oracle's driver's per-result commit
     std::vector<Query*> queries_;
 };
 

@@ -10,6 +10,7 @@ DryRun::DryRun(Connection& connection, SimulationObserver& observer, bool asOrac
     : connection_(connection), observer_(observer), transaction_(connection),
       backend_(connection.backend()), asOracle_(asOracle) {
     connection_.dryRun_ = this;
+    connection_.oracleResults_ = asOracle;
 }
 
 DryRun::~DryRun() {
@@ -17,8 +18,10 @@ DryRun::~DryRun() {
 }
 
 void DryRun::detach() {
-    if (connection_.dryRun_ == this)
-        connection_.dryRun_ = nullptr;
+    if (connection_.dryRun_ != this)
+        return;
+    connection_.dryRun_ = nullptr;
+    connection_.oracleResults_ = false;
 }
 
 void DryRun::End() {

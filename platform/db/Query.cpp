@@ -119,8 +119,12 @@ Query::~Query() {
 }
 
 QSqlQuery& Query::cursor() {
+    if (cursor_ && cursorBoundaries_ != connection_.transactionBoundaries())
+        cursor_.reset();
     if (!cursor_) {
         cursor_ = std::make_unique<QSqlQuery>(connection_.Database());
+        cursorBoundaries_ = connection_.transactionBoundaries();
+        cursorInTransaction_ = connection_.InTransaction();
         // A forward-only cursor streams its rows and PostgreSQL drops the rest of them when
         // another statement runs on the connection; rows read on demand, between other
         // statements, must wait complete on the client.
@@ -202,12 +206,15 @@ void Query::Open() {
         columns_.append(record.fieldName(column));
     active_ = true;
     try {
+        // Rows that stream would be lost to a statement sent before they are all read.
         if (mode_ == FetchMode::All) {
             while (!exhausted_)
                 fetchRow();
+            connection_.resultCommitted(cursorInTransaction_);
             stored_.Read(row_);
             finished(fetched_);
         } else {
+            connection_.resultCommitted(cursorInTransaction_);
             fetchRow();
             finished(size);
         }
@@ -232,6 +239,7 @@ void Query::ExecSQL() {
 
 qint64 Query::execute() {
     const qint64 rows = run().numRowsAffected();
+    connection_.resultCommitted(cursorInTransaction_);
     finished(rows);
     Close();
     return rows;

@@ -94,6 +94,8 @@ private:
     FetchMode mode_;
     StatementText sql_;
     std::unique_ptr<QSqlQuery> cursor_;
+    quint64 cursorBoundaries_ = 0; // the connection's transaction boundaries when it was made
+    bool cursorInTransaction_ = false;
     bool attached_ = true;  // while the connection lives
     bool holding_ = false;  // the cursor holds the last statement's result
     QStringList columns_;   // the names of the select's columns

@@ -510,6 +510,18 @@ TEST_F(Terminal, DryRunPrintsTheRowsEachStatementWouldChangeAndLeavesTheSchemaAs
     EXPECT_EQ(Linhas_Por_Instrucao(real), Linhas_Por_Instrucao(simulado));
 }
 
+// Under Oracle's driver model, the query the start-up read the company with, and that the step's
+// balance select then runs on, commits nothing inside the dry run.
+TEST_F(Terminal, DryRunOfTheDataStepUnderOraclesDriverModelLeavesTheSchemaAsItWas) {
+    ambiente_extra.insert("MANUTENCAO_SIMULAR_COMO_ORACLE", "1");
+    db.load(Dados_Corrigiveis);
+    const QString antes = Retrato();
+    const Resultado r = Simula(QStringLiteral("dados"));
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_EQ(Retrato(), antes);
+    EXPECT_TRUE(r.saida.endsWith("Simulação: nada foi gravado.\n"));
+}
+
 TEST_F(Terminal, DryRunWithOraclesRuleListsTheStructureStatementsAndSendsNone) {
     ambiente_extra.insert("MANUTENCAO_SIMULAR_COMO_ORACLE", "1");
     const QString antes = Retrato();

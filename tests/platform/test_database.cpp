@@ -470,6 +470,38 @@ TEST_F(Database, SimulationRollsEverythingBackAndWithholdsWhatOracleWouldCommit)
     }
 }
 
+// Oracle's driver commits on success through a result made outside a transaction, a select's
+// included: queries that ran before the dry run began must not commit inside it, nor those of the
+// dry run after it ended.
+TEST_F(Database, QueriesFromBeforeADryRunCommitNothingInsideItUnderOraclesDriverModel) {
+    const auto retrato = [this] {
+        return schema.scalar(QStringLiteral(
+            "select string_agg(COD || '|' || NME || '|' || PSO, ';' order by COD) from PDT"));
+    };
+    const QString antes = retrato();
+    Query funcao(connection, QStringLiteral("fdqry_Funcao"), FetchMode::All);
+    Query atualiza(connection, QStringLiteral("fdqry_Atualiza"));
+    funcao.Open(QStringLiteral("select count(*) as N from PDT"));
+    set(atualiza, QStringLiteral("update PDT set PSO = PSO where COD = 1"));
+    atualiza.ExecSQL();
+    {
+        RecordingSimulation simulacao;
+        platform::db::DryRun dryRun(connection, simulacao, true);
+        set(atualiza, QStringLiteral("update PDT set PSO = 0 where COD < 3"));
+        atualiza.ExecSQL();
+        funcao.Open(QStringLiteral("select count(*) as N from PDT where PSO = 0"));
+        EXPECT_EQ(funcao.FieldByName(QStringLiteral("N")).AsInteger(), 2);
+        set(atualiza, QStringLiteral("delete from PDT where COD = 3"));
+        atualiza.ExecSQL();
+        dryRun.End();
+    }
+    EXPECT_EQ(retrato(), antes);
+    // And after it, each statement commits as before.
+    set(atualiza, QStringLiteral("update PDT set NME = 'Caqui' where COD = 2"));
+    atualiza.ExecSQL();
+    EXPECT_EQ(schema.scalar(QStringLiteral("select NME from PDT where COD = 2")), "Caqui");
+}
+
 TEST_F(Database, FailedStatementInASimulationIsToldAndRaisedAndTheRollbackLeavesNothing) {
     RecordingSimulation simulacao;
     Query atualiza(connection, QStringLiteral("fdqry_Atualiza"));
