@@ -58,8 +58,7 @@ QString JournalFile::Escape(QString field) {
     return field;
 }
 
-void JournalFile::Note(const QString& kind, const QStringList& fields) {
-    const std::lock_guard lock(mutex_);
+void JournalFile::note(const QString& kind, const QStringList& fields) {
     if (lineOpen_)
         lineCut_ = true;
     endOpenLine();
@@ -77,7 +76,6 @@ QString JournalFile::statementPart(const StatementRecord& record) {
 }
 
 void JournalFile::sent(const StatementRecord& record) {
-    const std::lock_guard lock(mutex_);
     endOpenLine();
     lineCut_ = false;
     write(statementPart(record));
@@ -85,7 +83,6 @@ void JournalFile::sent(const StatementRecord& record) {
 }
 
 void JournalFile::finished(const StatementRecord& record) {
-    const std::lock_guard lock(mutex_);
     if (!lineOpen_ && !lineCut_)
         return;
     const QString start = lineOpen_ ? QString() : statementPart(record);

@@ -30,10 +30,9 @@ public:
     QString fileName() const { return file_.fileName(); }
     // Told once, the first time a line cannot be written; the run goes on without the rest.
     void OnWriteFailure(std::function<void(const QString& problem)> report) {
+        const std::lock_guard lock(mutex_);
         report_ = std::move(report);
     }
-
-    void Note(const QString& kind, const QStringList& fields) override;
 
     static QString Escape(QString field);
 
@@ -41,6 +40,7 @@ protected:
     void sent(const StatementRecord& record) override;
     void finished(const StatementRecord& record) override;
     void withheld(const StatementRecord& record) override;
+    void note(const QString& kind, const QStringList& fields) override;
 
 private:
     JournalFile() = default;
@@ -48,7 +48,6 @@ private:
     void endOpenLine();
     static QString statementPart(const StatementRecord& record);
 
-    std::mutex mutex_;
     QFile file_;
     bool lineOpen_ = false;
     bool lineCut_ = false; // a note cut the running statement's line

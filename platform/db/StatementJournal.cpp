@@ -2,12 +2,20 @@
 
 namespace platform::db {
 
+void JournalSink::SetStep(int step, int pass) {
+    const std::lock_guard lock(mutex_);
+    step_ = step;
+    pass_ = pass;
+}
+
 void JournalSink::Sent(const QString& query, const QString& statement) {
+    const std::lock_guard lock(mutex_);
     current_ = {QDateTime::currentDateTime(), step_, pass_, query, statement, -1, 0, {}};
     sent(current_);
 }
 
 void JournalSink::Finished(qint64 rows, qint64 microseconds, const QString& error) {
+    const std::lock_guard lock(mutex_);
     current_.rows = rows;
     current_.microseconds = microseconds;
     current_.error = error;
@@ -15,7 +23,13 @@ void JournalSink::Finished(qint64 rows, qint64 microseconds, const QString& erro
 }
 
 void JournalSink::Withheld(const QString& query, const QString& statement) {
+    const std::lock_guard lock(mutex_);
     withheld({QDateTime::currentDateTime(), step_, pass_, query, statement, -1, 0, {}});
+}
+
+void JournalSink::Note(const QString& kind, const QStringList& fields) {
+    const std::lock_guard lock(mutex_);
+    note(kind, fields);
 }
 
 QVector<JournalEntry> StatementJournal::entries() const {

@@ -30,16 +30,14 @@ struct StatementRecord {
 };
 
 // Receives every statement of a connection, when it is sent and when it has ended, and the
-// lines the program adds about itself (its start, its messages, its end).
+// lines the program adds about itself (its start, its messages, its end). Notes come from the
+// lock watch's thread too.
 class JournalSink {
 public:
     virtual ~JournalSink() = default;
 
     // Where the statements that follow come from; (0, 0) outside the run's steps.
-    void SetStep(int step, int pass) {
-        step_ = step;
-        pass_ = pass;
-    }
+    void SetStep(int step, int pass);
 
     // Called by the queries: Sent before the statement goes out, Finished once it has ended.
     void Sent(const QString& query, const QString& statement);
@@ -48,12 +46,17 @@ public:
     void Withheld(const QString& query, const QString& statement);
 
     // A line about the run itself: its kind, then its fields.
-    virtual void Note(const QString& kind, const QStringList& fields) = 0;
+    void Note(const QString& kind, const QStringList& fields);
 
 protected:
+    // Called with mutex_ held, one at a time whatever the threads.
     virtual void sent(const StatementRecord& record) = 0;
     virtual void finished(const StatementRecord& record) = 0;
     virtual void withheld(const StatementRecord& record) = 0;
+    virtual void note(const QString& kind, const QStringList& fields) = 0;
+
+    // Held by every entry point, and by whatever else in a sink touches what they write.
+    std::mutex mutex_;
 
 private:
     StatementRecord current_;
@@ -76,29 +79,21 @@ public:
     const QVector<NoteLine>& notes() const { return notes_; }
     const QVector<StatementRecord>& withheld() const { return withheld_; }
     void clear() {
+        const std::lock_guard lock(mutex_);
         records_.clear();
         notes_.clear();
         withheld_.clear();
     }
 
-    void Note(const QString& kind, const QStringList& fields) override {
-        const std::lock_guard lock(mutex_);
+protected:
+    void sent(const StatementRecord&) override {}
+    void finished(const StatementRecord& record) override { records_.append(record); }
+    void withheld(const StatementRecord& record) override { withheld_.append(record); }
+    void note(const QString& kind, const QStringList& fields) override {
         notes_.append({kind, fields});
     }
 
-protected:
-    void sent(const StatementRecord&) override {}
-    void finished(const StatementRecord& record) override {
-        const std::lock_guard lock(mutex_);
-        records_.append(record);
-    }
-    void withheld(const StatementRecord& record) override {
-        const std::lock_guard lock(mutex_);
-        withheld_.append(record);
-    }
-
 private:
-    std::mutex mutex_;
     QVector<StatementRecord> records_;
     QVector<StatementRecord> withheld_;
     QVector<NoteLine> notes_;

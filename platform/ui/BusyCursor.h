@@ -9,6 +9,7 @@ constexpr int BusyCursorLingerMs = 50;
 // first statement and down once none has run for BusyCursorLingerMs and the event loop turns:
 // set and taken down around each of a run's many short statements, it cost the window more than
 // the statements themselves, and no one sees a cursor change for a few microseconds.
+// Call it on the window's thread: only that thread's statements show.
 void InstallBusyCursor();
 
 } // namespace platform::ui

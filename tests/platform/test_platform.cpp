@@ -1,13 +1,18 @@
 #include "platform/Formats.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/JournalFile.h"
 #include "platform/db/PackedRows.h"
 #include "platform/db/Query.h"
 #include "platform/os/System.h"
 #include "platform/ui/GaugeRange.h"
 
+#include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <latch>
+#include <thread>
 
 using platform::ui::GaugeRange;
 
@@ -181,4 +186,86 @@ TEST(Field, ReadsEveryNumberAsQtWould) {
         const double read = field.AsFloat();
         EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << ": " << read;
     }
+}
+
+// The lock watch writes its notes from a thread of its own while the run writes its statements:
+// every line comes out whole, and a statement a note cut short is written whole once it ends.
+TEST(JournalFile, LinesStayWholeWithNotesFromAnotherThread) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QString problem;
+    auto journal = platform::db::JournalFile::Create(folder.path(), QStringLiteral("j"), problem);
+    ASSERT_NE(journal, nullptr) << problem.toStdString();
+    constexpr int Statements = 5000;
+    constexpr int Notes = 5000;
+    std::latch start(2);
+    std::thread run([&] {
+        start.arrive_and_wait();
+        for (int i = 0; i < Statements; ++i) {
+            journal->SetStep(1 + i % 20, 1 + i % 3);
+            journal->Sent(QStringLiteral("q"), QStringLiteral("update T set A = %1").arg(i));
+            journal->Finished(i, 7);
+            journal->Withheld(QStringLiteral("q"), QStringLiteral("commit %1").arg(i));
+        }
+    });
+    std::thread watch([&] {
+        start.arrive_and_wait();
+        for (int i = 0; i < Notes; ++i)
+            journal->Note(QStringLiteral("AVISO"), {QStringLiteral("espera %1").arg(i)});
+    });
+    run.join();
+    watch.join();
+    QFile file(journal->fileName());
+    journal.reset();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    ASSERT_TRUE(text.endsWith(u'\n'));
+    text.chop(1);
+    const QStringList lines = text.split(u'\n');
+
+    // Each kind's lines without their time and kind, in the order written.
+    QStringList statements, withheld, notes;
+    for (qsizetype at = 0; at < lines.size(); ++at) {
+        const QStringList fields = lines[at].split(u'\t');
+        const QString kind = fields.value(1);
+        const QString rest = lines[at].section(u'\t', 2);
+        ASSERT_TRUE(
+            QDateTime::fromString(fields[0], QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).isValid())
+            << "line " << at << ": " << lines[at].toStdString();
+        if (kind == QStringLiteral("SQL") && fields.size() == 6) {
+            ASSERT_EQ(lines.value(at + 1).section(u'\t', 1, 1), QStringLiteral("AVISO"))
+                << "line " << at << " was cut by no note";
+        } else if (kind == QStringLiteral("SQL")) {
+            statements.append(rest);
+        } else if (kind == QStringLiteral("NAO_SIMULADO")) {
+            withheld.append(rest);
+        } else if (kind == QStringLiteral("AVISO")) {
+            notes.append(rest);
+        } else {
+            FAIL() << "line " << at << ": " << lines[at].toStdString();
+        }
+    }
+    QStringList expectedStatements, expectedWithheld, expectedNotes;
+    for (int i = 0; i < Statements; ++i) {
+        const QString position =
+            QStringLiteral("%1\t%2\tq\t").arg(1 + i % 20, 2, 10, QLatin1Char('0')).arg(1 + i % 3);
+        expectedStatements.append(position + QStringLiteral("update T set A = %1\t%1\t7\t").arg(i));
+        expectedWithheld.append(position + QStringLiteral("commit %1").arg(i));
+    }
+    for (int i = 0; i < Notes; ++i)
+        expectedNotes.append(QStringLiteral("espera %1").arg(i));
+    // The first line that differs, for a short report.
+    const auto mismatch = [](const QStringList& read, const QStringList& written) {
+        for (qsizetype at = 0; at < std::min(read.size(), written.size()); ++at)
+            if (read[at] != written[at])
+                return QStringLiteral("#%1 reads \"%2\", written \"%3\"")
+                    .arg(at)
+                    .arg(read[at], written[at]);
+        return read.size() == written.size()
+                   ? QString()
+                   : QStringLiteral("%1 lines for %2").arg(read.size()).arg(written.size());
+    };
+    EXPECT_EQ(mismatch(statements, expectedStatements), QString());
+    EXPECT_EQ(mismatch(withheld, expectedWithheld), QString());
+    EXPECT_EQ(mismatch(notes, expectedNotes), QString());
 }

@@ -15,7 +15,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 using platform::dialogs::Button;
 
@@ -145,6 +148,40 @@ TEST(BusyCursor, WaitCursorWhileStatementsRun) {
     QTest::qWait(3 * platform::ui::BusyCursorLingerMs);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr); // one override, taken down once
     platform::db::SetBusyHook({});
+}
+
+// The lock watch runs its statements on a thread of its own: they must not reach the cursor, whose
+// timer and state belong to the window's thread.
+TEST(BusyCursor, StatementsOnAnotherThreadLeaveTheCursorAlone) {
+    static std::mutex mutex;
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtDebugMsg && type != QtInfoMsg) {
+                const std::lock_guard lock(mutex);
+                warnings.append(message);
+            }
+        });
+    platform::ui::InstallBusyCursor();
+    std::atomic<bool> done = false;
+    std::thread watch([&done] {
+        for (int statement = 0; statement < 50; ++statement) {
+            const platform::db::BusyScope busy;
+        }
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents();
+    watch.join();
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    const bool cursorShown = QGuiApplication::overrideCursor() != nullptr;
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    platform::db::SetBusyHook({});
+    EXPECT_FALSE(cursorShown);
+    EXPECT_EQ(warnings, QStringList());
 }
 
 // Many changes within the interval reach the screen once, and the last of them is what is painted.
