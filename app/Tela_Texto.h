@@ -59,6 +59,8 @@ public:
     QString TargetVersionText() const override;
     QString CompanyCaption() const override;
     void ClearOptions() override {} // the terminal shows no option boxes
+    void StepStarted() override;
+    void StepEnded(int passes, StepOutcome outcome) override;
 
     // SimulationObserver
     void RowsChanged(const QString& statement, qint64 rows) override;
@@ -73,19 +75,6 @@ public:
     static QString Uma_Linha(const QString& instrucao);
 
 private:
-    // The total gauge moves once at the end of every step that ran: that is when its line is
-    // printed.
-    class Total_Etapas : public platform::ui::GaugeRange {
-    public:
-        explicit Total_Etapas(Tela_Texto& tela) : tela_(tela) {}
-
-    protected:
-        void changed() override { tela_.etapaConcluida(); }
-
-    private:
-        Tela_Texto& tela_;
-    };
-
     struct Resumo_Etapa {
         QString legenda;
         QVector<std::pair<QString, qint64>> tabelas; // in the order first changed
@@ -95,7 +84,6 @@ private:
     bool podeExecutar(const Plano_Atualizacao& plano);
     void imprimeCabecalho();
     int executa();
-    void etapaConcluida();
     void linhaDaEtapa(const QString& linha);
     Resumo_Etapa& resumoDaEtapa();
     void apagaProgresso();
@@ -111,7 +99,7 @@ private:
     bool etapa_com_linhas_ = false;
     QString aviso_;
     platform::ui::GaugeRange parcial_;
-    Total_Etapas total_{*this};
+    platform::ui::GaugeRange total_;
     std::unique_ptr<Atualizacao> execucao_;
     QElapsedTimer ultimo_progresso_;
     qsizetype largura_progresso_ = 0; // of the progress line on the screen; 0 for none

@@ -603,6 +603,20 @@ TEST_F(Terminal, DryRunTouchesNoFileAndWritesItsReportsOnlyToItsTemporaryFolder)
     EXPECT_TRUE(colunas.readAll().contains("ROM......................PSO_LIQ"));
 }
 
+// What a dry run lists once the steps are over comes after the last step's line, under no step's
+// caption, even when that step is 22, which moves no total gauge.
+TEST_F(Terminal, DryRunListsTheVersionAfterTheLastStepsLine) {
+    const Resultado r = Simula(QStringLiteral("arquivos"));
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_TRUE(r.saida.contains("21 - ONDE USA CAMPO: 100 passos\n"
+                                 "22 - DIFERENCA ESTOQUE ROMANEIO: 0 passos\n"
+                                 "  a versão de dados 16 seria gravada\n"
+                                 "  os scripts de backup e restauração seriam gerados em "
+                                 "C:\\Vindara\\Dados\\\n"
+                                 "Operação realizada com sucesso!\n"))
+        << r.saida.toStdString();
+}
+
 TEST_F(Terminal, FailedStepNamesItsPassAndOnePassIsSingular) {
     // The column report's folder is missing: step 21 fails in its first pass.
     const Resultado r = Executa(QStringLiteral("arquivos"));
