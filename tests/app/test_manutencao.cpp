@@ -24,6 +24,13 @@ using platform::dialogs::DialogKind;
 
 namespace {
 
+// The shipped build with the stored option "Testa usuários logados" ticked.
+Plano_Atualizacao Testa_Usuarios_Logados() {
+    Plano_Atualizacao plano = Plano_Distribuido();
+    plano.testa_usuarios_logados = true;
+    return plano;
+}
+
 class StartUp : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -299,7 +306,7 @@ TEST_F(StartUp, LoggedUsersWindowOnlyWhenTickedWithLoginsAndNotOnASupportMachine
         bool reads;
         QStringList windows;
     };
-    const Plano_Atualizacao& testa = Plano_Testa_Usuarios_Logados();
+    const Plano_Atualizacao testa = Testa_Usuarios_Logados();
     const Plano_Atualizacao& distribuido = Plano_Distribuido();
     for (const Case& c : {Case{&testa, true, false, true, {"frm_Usu_Log", "frm_Mnt"}},
                           Case{&testa, false, false, true, {"frm_Mnt"}},
@@ -331,6 +338,7 @@ TEST_F(StartUp, LoggedUsersWindowOnlyWhenTickedWithLoginsAndNotOnASupportMachine
 }
 
 TEST_F(StartUp, BrokenLoginTableShowsMessage265) {
+    const Plano_Atualizacao testa = Testa_Usuarios_Logados();
     struct Case {
         const char* setup;
         const char* detail;
@@ -344,7 +352,7 @@ TEST_F(StartUp, BrokenLoginTableShowsMessage265) {
         dialogs.shown.clear();
         ErpDatabase db;
         useInstallation(db, QString::fromUtf8(c.setup));
-        ambiente.plano = &Plano_Testa_Usuarios_Logados();
+        ambiente.plano = &testa;
         watchWindows(200);
         EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
         EXPECT_TRUE(Err_Usu_Log);

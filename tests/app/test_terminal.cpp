@@ -16,6 +16,7 @@
 namespace {
 
 const QString Programa = QStringLiteral(MANUTENCAO_PROGRAMA);
+const QString Programa_Demonstracao = QStringLiteral(MANUTENCAO_DEMONSTRACAO_PROGRAMA);
 const QString Programa_Ensaio = QStringLiteral(MANUTENCAO_ENSAIO_PROGRAMA);
 
 const QString Erro_Geral =
@@ -668,6 +669,24 @@ TEST_F(Terminal, LoggedUsersRefuseTheRunUnlessDisconnectedAndADryRunDisconnectsN
         r.saida.endsWith("05 - CRIA TABELA: 100 passos\nOperação realizada com sucesso!\n"));
     EXPECT_EQ(db.schema.scalar("select count(*) from USU_LOG"), "0");
     EXPECT_TRUE(cliente.waitForFinished(10000)); // its process was ended
+}
+
+// The setting ticks the option on the build's own plan: the demonstration build checks the logged
+// users, then runs its steps 20 to 22.
+TEST_F(Terminal, LoggedUsersSettingTicksTheOptionOnTheBuildsOwnPlan) {
+    db.load(QStringLiteral("insert into USU_LOG (PID, USU, CPU, TRS, LGN) values (0, 'ADMIN', "
+                           "'ESCRITORIO', 2, null)"));
+    variaveis << QStringLiteral("MANUTENCAO_TESTA_USUARIOS_LOGADOS=1");
+    const Resultado r = Termina(*Inicia(Programa_Demonstracao, {"--simular"}));
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_TRUE(r.saida.startsWith("Usuários logados:\n")) << r.saida.toStdString();
+    static const QRegularExpression linha_da_etapa(QStringLiteral("^\\d\\d - [^:]+: "));
+    const QStringList etapas = r.saida.split(u'\n').filter(linha_da_etapa);
+    EXPECT_EQ(etapas,
+              (QStringList{"20 - INCLUI TELA: 999 passos", "21 - ONDE USA CAMPO: 100 passos",
+                           "22 - DIFERENCA ESTOQUE ROMANEIO: 0 passos"}));
+    EXPECT_EQ(Nota(Ultimo_Diario(), "INICIO", "plano").value(2),
+              "etapas 20 21 22; testa usuários logados: sim; valida e atualiza versão: não");
 }
 
 TEST_F(Terminal, FailureOfTheLoggedUsersCheckIsTheWindowsError) {
