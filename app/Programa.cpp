@@ -1,7 +1,7 @@
 #include "app/Programa.h"
 
 #include "app/Diario.h"
-#include "app/Manutencao.h"
+#include "app/Janela_Manutencao.h"
 #include "app/Tela_Texto.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/Dialogs.h"
@@ -154,6 +154,7 @@ int Programa(int argc, char* argv[], const Plano_Atualizacao& plano) {
     auto ambiente = Ambiente();
     ambiente.plano = &plano_do_programa;
     ambiente.terminal = terminal.get();
+    ambiente.cria_janela = Janela_Manutencao;
     ambiente.simulacao = modo == Modo::Simulacao;
     ambiente.simula_como_oracle =
         qEnvironmentVariable("MANUTENCAO_SIMULAR_COMO_ORACLE") == QLatin1String("1");

@@ -1,4 +1,4 @@
-#include "app/Manutencao.h"
+#include "app/Janela_Manutencao.h"
 #include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
 #include "logged_users/Usu_Log.h"
@@ -45,6 +45,7 @@ protected:
             return std::make_unique<Tdm>();
         };
         ambiente.plano = &Plano_Distribuido();
+        ambiente.cria_janela = Janela_Manutencao;
         ambiente.encerra_processo = [this](qint64 pid) { ended.push_back(pid); };
         Tem_Usu_Log = false;
     }
