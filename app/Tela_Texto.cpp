@@ -102,7 +102,7 @@ bool Tela_Texto::Verifica_Usuarios_Logados(Tdm& dados,
 }
 
 bool Tela_Texto::podeExecutar(const Plano_Atualizacao& plano) {
-    if (Val_Atu_Ver && Verifica_Sequencia(plano)) {
+    if (plano.valida_atualiza_versao && Verifica_Sequencia(plano)) {
         ShowMessage(265, QStringLiteral("\r\n") + Des_Err);
         return false;
     }

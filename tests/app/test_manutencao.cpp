@@ -338,6 +338,40 @@ TEST_F(StartUp, LoggedUsersWindowOnlyWhenTickedWithLoginsAndNotOnASupportMachine
     EXPECT_TRUE(ended.empty());
 }
 
+// The option is read from the plan: a face that sets none of the run's globals is still asked to
+// check the logged users, and its refusal keeps the run from starting.
+TEST_F(StartUp, LoggedUsersAreCheckedAsThePlanSaysWhateverTheFace) {
+    struct Face : Vista_Manutencao {
+        explicit Face(QStringList& calls) : calls(calls) {}
+        bool Verifica_Usuarios_Logados() override {
+            calls.append("check");
+            return false;
+        }
+        int Executa() override {
+            calls.append("run");
+            return Saida_Sucesso;
+        }
+        const Atualizacao* Execucao() const override { return nullptr; }
+        QStringList& calls;
+    };
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked ? "ticked" : "unticked");
+        SetUp();
+        ErpDatabase db;
+        useInstallation(db);
+        Plano_Atualizacao plano = Plano_Distribuido();
+        plano.testa_usuarios_logados = ticked;
+        ambiente.plano = &plano;
+        QStringList calls;
+        ambiente.cria_janela = [&calls](Tdm&, const Ambiente_Manutencao&) {
+            return std::make_unique<Face>(calls);
+        };
+        EXPECT_EQ(Manutencao(ambiente), ticked ? Saida_Partida_Recusada : Saida_Sucesso);
+        EXPECT_EQ(calls, ticked ? QStringList{"check"} : QStringList{"run"});
+        platform::ui::ResetTermination();
+    }
+}
+
 TEST_F(StartUp, BrokenLoginTableShowsMessage265) {
     const Plano_Atualizacao testa = Testa_Usuarios_Logados();
     struct Case {
