@@ -4,20 +4,16 @@
 #include "app/Tela_Texto.h"
 #include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
-#include "logged_users/Usu_Log.h"
 #include "platform/Exception.h"
 #include "platform/Formats.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/os/System.h"
-#include "platform/ui/Application.h"
 #include "shared/Configuracao.h"
 #include "shared/Mensagem.h"
 #include "update/Identidade.h"
-#include "update/Mnt.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QCoreApplication>
 #include <QSysInfo>
 #include <QTextStream>
 
@@ -37,14 +33,6 @@ Ambiente_Manutencao::Trava_Execucao(platform::db::Connection& conexao) {
 }
 
 namespace {
-
-void centraliza(QWidget& janela) {
-    if (const QScreen* tela = QGuiApplication::primaryScreen()) {
-        QRect area = janela.frameGeometry();
-        area.moveCenter(tela->availableGeometry().center());
-        janela.move(area.topLeft());
-    }
-}
 
 void Registra(const Ambiente_Manutencao& ambiente, const QString& item, const QString& valor) {
     if (ambiente.diario)
@@ -152,89 +140,143 @@ void Registra_Fim(const Ambiente_Manutencao& ambiente, const QString& resultado,
         ambiente.diario->Note(QStringLiteral("FIM"), {resultado, dialogos->Ultimo_Texto()});
 }
 
-} // namespace
-
-int Manutencao(const Ambiente_Manutencao& ambiente) {
-    using platform::dialogs::Presenter;
-    // A network start path ends the desktop tool quietly, as it always has; a script must not
-    // read it as a success.
-    const int recusa_unc = ambiente.terminal ? Saida_Partida_Recusada : Saida_Sucesso;
-    std::optional<Dialogos_No_Diario> dialogos_no_diario;
-    if (ambiente.diario)
-        dialogos_no_diario.emplace(*ambiente.diario);
-    Registra_Programa(ambiente);
-
-    if (platform::os::ExtractFilePath(ambiente.executavel).left(2) == QLatin1String("\\\\")) {
-        Presenter().ShowMessage(
-            QStringLiteral("Só é permitida a execução deste programa no SERVIDOR"));
-        Registra_Fim(ambiente, QStringLiteral("recusada"), dialogos_no_diario);
-        return recusa_unc;
+// The terminal as the run's face: the view the program made before the start-up, the run at once.
+class Vista_Terminal : public Vista_Manutencao {
+public:
+    Vista_Terminal(Tdm& dados, const Ambiente_Manutencao& ambiente)
+        : tela_(*ambiente.terminal), dados_(dados), ambiente_(ambiente) {
+        tela_.Cria(*ambiente.plano);
     }
 
-    // Owned here as by the application object: they live until the process ends.
-    std::unique_ptr<Tdm> modulo;
-    std::unique_ptr<Vigia_Bloqueio> vigia;
+    bool Verifica_Usuarios_Logados() override {
+        return tela_.Verifica_Usuarios_Logados(dados_, ambiente_.encerra_processo,
+                                               ambiente_.desconectar_usuarios, ambiente_.simulacao);
+    }
+    int Executa() override {
+        return ambiente_.simulacao
+                   ? tela_.Simula(dados_, *ambiente_.plano, ambiente_.simula_como_oracle)
+                   : tela_.Executa(dados_, *ambiente_.plano);
+    }
+    const Atualizacao* Execucao() const override { return tela_.Execucao(); }
+
+private:
+    Tela_Texto& tela_;
+    Tdm& dados_;
+    const Ambiente_Manutencao& ambiente_;
+};
+
+// The data module, reachable as dm for as long as it lives.
+class Modulo_Do_Processo {
+public:
+    explicit Modulo_Do_Processo(std::unique_ptr<Tdm> modulo) : modulo_(std::move(modulo)) {
+        dm = modulo_.get();
+    }
+    ~Modulo_Do_Processo() { dm = nullptr; }
+    Modulo_Do_Processo(const Modulo_Do_Processo&) = delete;
+    Modulo_Do_Processo& operator=(const Modulo_Do_Processo&) = delete;
+
+    Tdm& Dados() { return *modulo_; }
+
+private:
+    std::unique_ptr<Tdm> modulo_;
+};
+
+// The lock watch, on the connection it watches for as long as it lives.
+class Vigia_Na_Conexao {
+public:
+    Vigia_Na_Conexao(platform::db::Connection& conexao, std::unique_ptr<Vigia_Bloqueio> vigia)
+        : conexao_(conexao), vigia_(std::move(vigia)) {
+        conexao_.SetWatch(vigia_.get());
+    }
+    ~Vigia_Na_Conexao() { conexao_.SetWatch(nullptr); }
+    Vigia_Na_Conexao(const Vigia_Na_Conexao&) = delete;
+    Vigia_Na_Conexao& operator=(const Vigia_Na_Conexao&) = delete;
+
+private:
+    platform::db::Connection& conexao_;
+    std::unique_ptr<Vigia_Bloqueio> vigia_;
+};
+
+// What the start-up builds, kept until the program ends. Members go in the reverse of their order
+// here: the run's face, then the lock, then the watch, which leaves the connection as it goes, and
+// the data module last.
+struct Sessao_Manutencao {
+    std::optional<Modulo_Do_Processo> modulo;
+    std::optional<Vigia_Na_Conexao> vigia;
     std::unique_ptr<platform::db::SessionLock> trava;
-    std::unique_ptr<Tfrm_Mnt> janela;
-    QString recusa_trava;
-    bool recusa_usuarios = false;
-    std::unique_ptr<Tfrm_Usu_Log> usuarios;
+    std::unique_ptr<Vista_Manutencao> vista;
+};
+
+// The refusals the start-up answers itself; the others are the system's flags (Err_Dm, Err_Usu_Log,
+// Err_Des) with Des_Err.
+struct Recusas {
+    QString trava;         // the lock's refusal, as message 240 tells it
+    bool usuarios = false; // the logged users refused the run
+};
+
+std::unique_ptr<Tdm> Cria_Modulo(const Ambiente_Manutencao& ambiente) {
+    auto modulo = ambiente.cria_dm();
+    if (ambiente.conexao)
+        modulo->FDConnection.Params() = *ambiente.conexao;
+    if (ambiente.diario)
+        modulo->FDConnection.SetJournal(ambiente.diario);
+    return modulo;
+}
+
+// The option "Testa usuários logados" as the plan stores it, outside a support machine.
+void Verifica_Usuarios_Logados(const Ambiente_Manutencao& ambiente, Vista_Manutencao& vista,
+                               Recusas& recusas) {
+    if (!ambiente.plano->testa_usuarios_logados || Maq_Sup)
+        return;
+    try {
+        recusas.usuarios = !vista.Verifica_Usuarios_Logados();
+    } catch (const platform::Exception& erro) {
+        Err_Usu_Log = true;
+        Des_Err = Erro_Usuarios_Logados(erro);
+    }
+}
+
+// The terminal when the program made one, the update window otherwise.
+std::unique_ptr<Vista_Manutencao> Escolhe_Vista(Tdm& dados, const Ambiente_Manutencao& ambiente) {
+    if (ambiente.terminal)
+        return std::make_unique<Vista_Terminal>(dados, ambiente);
+    return ambiente.cria_janela(dados, ambiente);
+}
+
+// From the data module on: the installation, the run lock, the run's face and the logged users.
+void Prepara_Execucao(const Ambiente_Manutencao& ambiente, Sessao_Manutencao& sessao,
+                      Recusas& recusas) {
+    try {
+        sessao.modulo.emplace(Cria_Modulo(ambiente));
+    } catch (const platform::Exception& erro) {
+        Err_Dm = true;
+        Des_Err = QStringLiteral("DESCRIÇÃO DO ERRO:\r\n") + erro.message();
+        return;
+    }
+    Tdm& dados = sessao.modulo->Dados();
+    auto& conexao = dados.FDConnection;
+    Registra(ambiente, QStringLiteral("conexao"), Conexao_Sem_Senha(conexao.Params()));
+    sessao.vigia.emplace(conexao, ambiente.cria_vigia(conexao.Params(), conexao.Journal()));
+    Le_Empresa(dados);
+    Le_Versao_Dados(dados);
+    Registra_Instalacao(ambiente);
+    sessao.trava = ambiente.cria_trava(conexao);
+    recusas.trava =
+        Toma_Trava(ambiente, *sessao.trava, conexao.Param(QStringLiteral("User_Name")).toUpper());
+    if (!recusas.trava.isEmpty())
+        return;
+    sessao.vista = Escolhe_Vista(dados, ambiente);
+    Verifica_Usuarios_Logados(ambiente, *sessao.vista, recusas);
+}
+
+// The start-up's checks, each building what the run keeps in sessao. Answers the refusals the
+// start-up answers itself.
+Recusas Verifica_Inicio(const Ambiente_Manutencao& ambiente, Sessao_Manutencao& sessao) {
+    Recusas recusas;
     try {
         Identifica_Maquina(ambiente.leitor_serial);
-        platform::ui::SetTitle(QStringLiteral("Vindara - Atualização da Base de Dados"));
-        try {
-            modulo = ambiente.cria_dm();
-            if (ambiente.conexao)
-                modulo->FDConnection.Params() = *ambiente.conexao;
-            if (ambiente.diario)
-                modulo->FDConnection.SetJournal(ambiente.diario);
-            dm = modulo.get();
-        } catch (const platform::Exception& erro) {
-            Err_Dm = true;
-            Des_Err = QStringLiteral("DESCRIÇÃO DO ERRO:\r\n") + erro.message();
-        }
-        if (!Err_Dm) {
-            Registra(ambiente, QStringLiteral("conexao"),
-                     Conexao_Sem_Senha(dm->FDConnection.Params()));
-            vigia = ambiente.cria_vigia(dm->FDConnection.Params(), dm->FDConnection.Journal());
-            dm->FDConnection.SetWatch(vigia.get());
-            Le_Empresa(*dm);
-            Le_Versao_Dados(*dm);
-            Registra_Instalacao(ambiente);
-            trava = ambiente.cria_trava(dm->FDConnection);
-            recusa_trava = Toma_Trava(
-                ambiente, *trava, dm->FDConnection.Param(QStringLiteral("User_Name")).toUpper());
-            if (recusa_trava.isEmpty()) {
-                if (ambiente.terminal) {
-                    ambiente.terminal->Cria(*ambiente.plano);
-                    if (Tes_Usu_Log && !Maq_Sup) {
-                        try {
-                            recusa_usuarios = !ambiente.terminal->Verifica_Usuarios_Logados(
-                                *dm, ambiente.encerra_processo, ambiente.desconectar_usuarios,
-                                ambiente.simulacao);
-                        } catch (const platform::Exception& erro) {
-                            Err_Usu_Log = true;
-                            Des_Err = Erro_Usuarios_Logados(erro);
-                        }
-                    }
-                } else {
-                    janela = std::make_unique<Tfrm_Mnt>(*dm, *ambiente.plano);
-                    frm_Mnt = janela.get();
-                    if (Tes_Usu_Log && !Maq_Sup) {
-                        try {
-                            usuarios =
-                                std::make_unique<Tfrm_Usu_Log>(*dm, ambiente.encerra_processo);
-                            frm_Usu_Log = usuarios.get();
-                            if (Tem_Usu_Log)
-                                frm_Usu_Log->exec();
-                        } catch (const platform::Exception& erro) {
-                            Err_Usu_Log = true;
-                            Des_Err = Erro_Usuarios_Logados(erro);
-                        }
-                    }
-                }
-            }
-        }
+        platform::dialogs::SetTitle(QStringLiteral("Vindara - Atualização da Base de Dados"));
+        Prepara_Execucao(ambiente, sessao, recusas);
     } catch (...) {
         Err_Des = true;
         Des_Err = QStringLiteral("Ocorreu um erro desconhecido.\r\n\r\nContate ") + Con_Sup +
@@ -242,7 +284,13 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
         // The dialog keeps to its text; the administrator still learns the cause.
         Registra_Causa(ambiente, std::current_exception());
     }
+    return recusas;
+}
 
+// Each refusal in its dialog, in the order they have always come. Answers whether the run may
+// start.
+bool Informa_Recusas(const Recusas& recusas) {
+    using platform::dialogs::Presenter;
     if (Err_Dm)
         Mensagem(253, QStringLiteral("\r\n") + Des_Err);
     if (Err_Usu_Log)
@@ -252,41 +300,37 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
                                 platform::dialogs::DialogKind::Information,
                                 {platform::dialogs::Button::OK},
                                 platform::dialogs::Button::OK});
-    if (!recusa_trava.isEmpty())
-        Mensagem(240, recusa_trava);
-    if (Tes_Usu_Log) {
-        frm_Usu_Log = nullptr;
-        usuarios.reset();
-    }
-    if (Err_Dm || Err_Usu_Log || Err_Des || !recusa_trava.isEmpty() || recusa_usuarios)
-        platform::ui::Terminate();
+    if (!recusas.trava.isEmpty())
+        Mensagem(240, recusas.trava);
+    if (Err_Dm || Err_Usu_Log || Err_Des || !recusas.trava.isEmpty() || recusas.usuarios)
+        platform::os::Terminate();
+    return !platform::os::Terminated();
+}
 
-    int codigo = Saida_Partida_Recusada;
-    if (!platform::ui::Terminated()) {
-        platform::ShortDateFormat() = QStringLiteral("dd/mm/yy");
-        if (ambiente.terminal) {
-            codigo = ambiente.simulacao ? ambiente.terminal->Simula(*dm, *ambiente.plano,
-                                                                    ambiente.simula_como_oracle)
-                                        : ambiente.terminal->Executa(*dm, *ambiente.plano);
-        } else {
-            centraliza(*janela);
-            janela->show();
-            janela->activateWindow();
-            codigo = platform::ui::Run();
-            if (janela->Execucao().Falhou() || janela->Execucao().Scripts_Falharam())
-                codigo = Saida_Execucao_Falhou;
-        }
+} // namespace
+
+int Manutencao(const Ambiente_Manutencao& ambiente) {
+    std::optional<Dialogos_No_Diario> dialogos_no_diario;
+    if (ambiente.diario)
+        dialogos_no_diario.emplace(*ambiente.diario);
+    Registra_Programa(ambiente);
+
+    if (platform::os::ExtractFilePath(ambiente.executavel).left(2) == QLatin1String("\\\\")) {
+        platform::dialogs::Presenter().ShowMessage(
+            QStringLiteral("Só é permitida a execução deste programa no SERVIDOR"));
+        Registra_Fim(ambiente, QStringLiteral("recusada"), dialogos_no_diario);
+        // A network start path ends the desktop tool quietly, as it always has; a script must not
+        // read it as a success.
+        return ambiente.terminal ? Saida_Partida_Recusada : Saida_Sucesso;
     }
-    const Atualizacao* execucao = janela              ? &janela->Execucao()
-                                  : ambiente.terminal ? ambiente.terminal->Execucao()
-                                                      : nullptr;
-    Registra_Fim(ambiente, Resultado(execucao), dialogos_no_diario);
-    frm_Mnt = nullptr;
-    janela.reset();
-    trava.reset();
-    if (modulo)
-        modulo->FDConnection.SetWatch(nullptr);
-    vigia.reset();
-    dm = nullptr;
+
+    Sessao_Manutencao sessao;
+    int codigo = Saida_Partida_Recusada;
+    if (Informa_Recusas(Verifica_Inicio(ambiente, sessao))) {
+        platform::ShortDateFormat() = QStringLiteral("dd/mm/yy");
+        codigo = sessao.vista->Executa();
+    }
+    Registra_Fim(ambiente, Resultado(sessao.vista ? sessao.vista->Execucao() : nullptr),
+                 dialogos_no_diario);
     return codigo;
 }

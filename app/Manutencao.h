@@ -11,8 +11,23 @@
 #include <memory>
 #include <optional>
 
+class Atualizacao;
 class Tdm;
 class Tela_Texto;
+
+// The face the start-up gives the run once the installation is read and the run lock taken: the
+// update window or the terminal.
+class Vista_Manutencao {
+public:
+    virtual ~Vista_Manutencao() = default;
+    // With the option "Testa usuários logados": false when the logged users refuse the run. A
+    // failure to read them leaves as an exception.
+    virtual bool Verifica_Usuarios_Logados() = 0;
+    // The window until it closes, or the run from the terminal. Answers the exit status.
+    virtual int Executa() = 0;
+    // The run, once there is one.
+    virtual const Atualizacao* Execucao() const = 0;
+};
 
 // What the start-up takes from its surroundings; tests replace any of it.
 struct Ambiente_Manutencao {
@@ -31,6 +46,10 @@ struct Ambiente_Manutencao {
         cria_vigia = Vigia_Do_Processo;
     // Set for a run from the terminal: this view replaces the window and the run starts at once.
     Tela_Texto* terminal = nullptr;
+    // Builds the update window's face otherwise; the widgets library has it (Janela_Manutencao).
+    std::function<std::unique_ptr<Vista_Manutencao>(Tdm& dados,
+                                                    const Ambiente_Manutencao& ambiente)>
+        cria_janela;
     // From the terminal: a dry run in place of the run (with Oracle's rule of what cannot be
     // rolled back applied on any database when asked), and the logged-in users disconnected
     // instead of refusing the run.

@@ -1,7 +1,7 @@
 #include "app/Programa.h"
 
 #include "app/Diario.h"
-#include "app/Manutencao.h"
+#include "app/Janela_Manutencao.h"
 #include "app/Tela_Texto.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/Dialogs.h"
@@ -146,13 +146,15 @@ int Programa(int argc, char* argv[], const Plano_Atualizacao& plano) {
     QCoreApplication::setApplicationName(QStringLiteral("manutencao"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MANUTENCAO_VERSAO));
 
-    auto ambiente = Ambiente();
-    ambiente.plano = &plano;
-    // The sample installation shows its logins with the stored option "Testa usuários logados"
-    // ticked.
+    // The build's plan, with the stored option "Testa usuários logados" ticked when asked: the
+    // sample installation shows its logins so.
+    Plano_Atualizacao plano_do_programa = plano;
     if (qEnvironmentVariable("MANUTENCAO_TESTA_USUARIOS_LOGADOS") == QLatin1String("1"))
-        ambiente.plano = &Plano_Testa_Usuarios_Logados();
+        plano_do_programa.testa_usuarios_logados = true;
+    auto ambiente = Ambiente();
+    ambiente.plano = &plano_do_programa;
     ambiente.terminal = terminal.get();
+    ambiente.cria_janela = Janela_Manutencao;
     ambiente.simulacao = modo == Modo::Simulacao;
     ambiente.simula_como_oracle =
         qEnvironmentVariable("MANUTENCAO_SIMULAR_COMO_ORACLE") == QLatin1String("1");

@@ -94,7 +94,7 @@ bool Tela_Texto::Verifica_Usuarios_Logados(Tdm& dados,
 }
 
 bool Tela_Texto::podeExecutar(const Plano_Atualizacao& plano) {
-    if (Val_Atu_Ver && Verifica_Sequencia(plano)) {
+    if (plano.valida_atualiza_versao && Verifica_Sequencia(plano)) {
         ShowMessage(265, QStringLiteral("\r\n") + Des_Err);
         return false;
     }
@@ -181,22 +181,23 @@ QString Tela_Texto::CompanyCaption() const {
 }
 
 void Tela_Texto::ShowStep(const QString& caption) {
-    apagaProgresso();
     etapa_ = caption;
+}
+
+void Tela_Texto::StepStarted() {
+    apagaProgresso();
     etapa_aberta_ = true;
     etapa_com_linhas_ = false;
     ultimo_progresso_.invalidate();
 }
 
-void Tela_Texto::etapaConcluida() {
-    if (!etapa_aberta_)
-        return;
+void Tela_Texto::StepEnded(int passes, StepOutcome outcome) {
     etapa_aberta_ = false;
     apagaProgresso();
-    const bool falhou = execucao_ && execucao_->Erro;
     saida_ << etapa_ << ": "
-           << (falhou ? QStringLiteral("falhou no passo ") + QString::number(parcial_.Progress())
-                      : Passos(parcial_.Progress()))
+           << (outcome == StepOutcome::Failed
+                   ? QStringLiteral("falhou no passo ") + QString::number(passes)
+                   : Passos(passes))
            << '\n';
     saida_.flush();
 }
@@ -226,9 +227,7 @@ void Tela_Texto::apagaProgresso() {
     largura_progresso_ = 0;
 }
 
-// The run's last dialog closes the step that moves no total gauge (22) or that failed.
 std::uint16_t Tela_Texto::ShowMessage(std::uint16_t number, const QString& extra) {
-    etapaConcluida();
     apagaProgresso();
     if (number == 265)
         dialogos_.ReportFailures(true);

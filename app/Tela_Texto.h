@@ -58,29 +58,17 @@ public:
     QString TargetVersionText() const override;
     QString CompanyCaption() const override;
     void ClearOptions() override {} // the terminal shows no option boxes
+    void StepStarted() override;
+    void StepEnded(int passes, StepOutcome outcome) override;
 
     // Relato_Simulacao
     void Linha(const QString& linha) override;
     void Instrucao_Falhou(const QString& instrucao) override;
 
 private:
-    // The total gauge moves once at the end of every step that ran: that is when its line is
-    // printed.
-    class Total_Etapas : public platform::ui::GaugeRange {
-    public:
-        explicit Total_Etapas(Tela_Texto& tela) : tela_(tela) {}
-
-    protected:
-        void changed() override { tela_.etapaConcluida(); }
-
-    private:
-        Tela_Texto& tela_;
-    };
-
     bool podeExecutar(const Plano_Atualizacao& plano);
     void imprimeCabecalho();
     int executa();
-    void etapaConcluida();
     void apagaProgresso();
     void imprimeResumo(const Simulacao& simulacao);
 
@@ -94,7 +82,7 @@ private:
     bool etapa_com_linhas_ = false;
     QString aviso_;
     platform::ui::GaugeRange parcial_;
-    Total_Etapas total_{*this};
+    platform::ui::GaugeRange total_;
     std::unique_ptr<Simulacao> simulacao_; // the run's, when it is a dry run
     std::unique_ptr<Atualizacao> execucao_;
     QElapsedTimer ultimo_progresso_;

@@ -8,6 +8,7 @@
 #include "update/Identidade.h"
 
 #include <array>
+#include <optional>
 
 bool Tes_Usu_Log = false;
 bool Val_Atu_Ver = false;
@@ -140,8 +141,11 @@ void Atualizacao::Quadro_Etapa(int numero, const Corpo_Etapa& corpo, const Forma
     auto& parcial = tela.Partial();
     parcial.SetProgress(forma.inicio);
     parcial.SetMaxValue(forma.maximo);
+    // A step may report its failure without an exception (06) and go on with its passes.
+    std::optional<int> passo_da_falha;
     try {
         tela.ShowStep(Legenda_Etapa(numero));
+        tela.StepStarted();
         Marca_Passo(numero, 0);
         if (forma.preparo)
             forma.preparo();
@@ -151,11 +155,18 @@ void Atualizacao::Quadro_Etapa(int numero, const Corpo_Etapa& corpo, const Forma
             tela.ProcessMessages();
             Marca_Passo(numero, passo);
             corpo(passo);
+            if (Erro && !passo_da_falha)
+                passo_da_falha = parcial.Progress();
         }
     } catch (const platform::Exception& erro) {
         Registra_Falha(erro);
+    } catch (...) {
+        tela.StepEnded(parcial.Progress(), StepOutcome::Failed);
+        throw;
     }
     Marca_Passo(0, 0);
+    tela.StepEnded(passo_da_falha.value_or(parcial.Progress()),
+                   Erro ? StepOutcome::Failed : StepOutcome::Done);
     tela.Total().AddProgress(1);
 }
 

@@ -106,6 +106,8 @@ private:
     void Etapa_20();
     void Etapa_21();
     void Etapa_22();
+    // Step 22 within its frame: the romaneio report.
+    void Relatorio_Estoque();
 
     Simulacao_Atualizacao* simulacao_ = nullptr;
     bool em_andamento_ = false;

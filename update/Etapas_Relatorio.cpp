@@ -165,6 +165,17 @@ void Atualizacao::Etapa_22() {
     parcial.SetMaxValue(100);
     tela.ClearOptions();
     tela.ShowStep(Legenda_Etapa(22));
+    tela.StepStarted();
+    try {
+        Relatorio_Estoque();
+    } catch (...) {
+        tela.StepEnded(parcial.Progress(), StepOutcome::Failed);
+        throw;
+    }
+    tela.StepEnded(parcial.Progress(), Erro ? StepOutcome::Failed : StepOutcome::Done);
+}
+
+void Atualizacao::Relatorio_Estoque() {
     const QString caminho = Pasta_Relatorios() + QStringLiteral("Romaneio - ") +
                             tela.CompanyCaption() + QStringLiteral(".txt");
     Apaga_Relatorio(caminho);

@@ -6,15 +6,6 @@ const Plano_Atualizacao& Plano_Distribuido() {
     return plano;
 }
 
-const Plano_Atualizacao& Plano_Testa_Usuarios_Logados() {
-    static const Plano_Atualizacao plano = [] {
-        Plano_Atualizacao testa = Plano_Distribuido();
-        testa.testa_usuarios_logados = true;
-        return testa;
-    }();
-    return plano;
-}
-
 const Plano_Atualizacao& Plano_Demonstracao() {
     static const Plano_Atualizacao plano = [] {
         Plano_Atualizacao demonstracao;

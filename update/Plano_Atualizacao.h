@@ -111,7 +111,5 @@ struct Plano_Atualizacao {
 };
 
 const Plano_Atualizacao& Plano_Distribuido();
-// The shipped build with the stored option "Testa usuários logados" ticked.
-const Plano_Atualizacao& Plano_Testa_Usuarios_Logados();
 // The demonstration build: the catalogue and report steps 20 to 22 in place of step 09.
 const Plano_Atualizacao& Plano_Demonstracao();

@@ -5,6 +5,9 @@
 #include <QString>
 #include <cstdint>
 
+// How a step ended.
+enum class StepOutcome { Done, Failed };
+
 // What the run needs of the update window. The window implements it on widgets; tests record.
 class UpdateView {
 public:
@@ -23,4 +26,9 @@ public:
     virtual QString CompanyCaption() const = 0;    // lbl_Emp
     // Unticks chckbx_Tes_Usu_Log and chckbx_Val_Atu_Ver; the run's options stay as they were read.
     virtual void ClearOptions() = 0;
+    // Each step that runs, from its frame, once its caption is shown and once it is over: a view
+    // that reports the steps one by one reports here. passes: those it ran, or the one it failed
+    // in.
+    virtual void StepStarted() {}
+    virtual void StepEnded([[maybe_unused]] int passes, [[maybe_unused]] StepOutcome outcome) {}
 };

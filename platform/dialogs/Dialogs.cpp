@@ -7,6 +7,9 @@ namespace platform::dialogs {
 namespace {
 
 DialogPresenter* installed = nullptr;
+// Kept apart from Qt's application display name, which Qt appends to every caption on a real
+// display: each window and dialog shows its own caption alone.
+QString title;
 
 } // namespace
 
@@ -32,6 +35,14 @@ DialogPresenter& Presenter() {
     if (!installed)
         throw Exception(QStringLiteral("Nenhum apresentador de diálogos está instalado"));
     return *installed;
+}
+
+void SetTitle(const QString& text) {
+    title = text;
+}
+
+QString Title() {
+    return title;
 }
 
 void ShowException(const std::exception& error) {

@@ -60,6 +60,10 @@ public:
 
 DialogPresenter& Presenter();
 
+// The application's title, the caption of the plain message box.
+void SetTitle(const QString& title);
+QString Title();
+
 // The report of a failure that no handler caught: its message in an error dialog.
 void ShowException(const std::exception& error);
 // Installs the presenter for the process and returns the one it replaces (nullptr at first).

@@ -4,22 +4,6 @@
 
 namespace platform::ui {
 
-namespace {
-
-// Kept apart from Qt's application display name, which Qt appends to every caption on a real
-// display: each window and dialog shows its own caption alone.
-QString title;
-
-} // namespace
-
-void SetTitle(const QString& text) {
-    title = text;
-}
-
-QString Title() {
-    return title;
-}
-
 void ProcessMessages() {
     QApplication::processEvents();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dialogs/Dialogs.h"
 #include "platform/os/Process.h"
 
 #include <QString>
@@ -7,9 +8,9 @@
 namespace platform::ui {
 
 // The application object's services that the start-up uses; the QApplication itself is made by
-// main() before anything else.
-void SetTitle(const QString& title);
-QString Title();
+// main() before anything else. The title needs no widgets: it lives with the dialogs it captions.
+using platform::dialogs::SetTitle;
+using platform::dialogs::Title;
 void ProcessMessages();
 // Ending the application needs no widgets: it lives with the other process services.
 using platform::os::ResetTermination;

@@ -1,4 +1,4 @@
-#include "app/Manutencao.h"
+#include "app/Janela_Manutencao.h"
 #include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
 #include "logged_users/Usu_Log.h"
@@ -25,6 +25,13 @@ using platform::dialogs::DialogKind;
 
 namespace {
 
+// The shipped build with the stored option "Testa usuários logados" ticked.
+Plano_Atualizacao Testa_Usuarios_Logados() {
+    Plano_Atualizacao plano = Plano_Distribuido();
+    plano.testa_usuarios_logados = true;
+    return plano;
+}
+
 class StartUp : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,6 +46,7 @@ protected:
             return std::make_unique<Tdm>();
         };
         ambiente.plano = &Plano_Distribuido();
+        ambiente.cria_janela = Janela_Manutencao;
         ambiente.encerra_processo = [this](qint64 pid) { ended.push_back(pid); };
         Tem_Usu_Log = false;
     }
@@ -335,7 +343,7 @@ TEST_F(StartUp, LoggedUsersWindowOnlyWhenTickedWithLoginsAndNotOnASupportMachine
         bool reads;
         QStringList windows;
     };
-    const Plano_Atualizacao& testa = Plano_Testa_Usuarios_Logados();
+    const Plano_Atualizacao testa = Testa_Usuarios_Logados();
     const Plano_Atualizacao& distribuido = Plano_Distribuido();
     for (const Case& c : {Case{&testa, true, false, true, {"frm_Usu_Log", "frm_Mnt"}},
                           Case{&testa, false, false, true, {"frm_Mnt"}},
@@ -366,7 +374,42 @@ TEST_F(StartUp, LoggedUsersWindowOnlyWhenTickedWithLoginsAndNotOnASupportMachine
     EXPECT_TRUE(ended.empty());
 }
 
+// The option is read from the plan: a face that sets none of the run's globals is still asked to
+// check the logged users, and its refusal keeps the run from starting.
+TEST_F(StartUp, LoggedUsersAreCheckedAsThePlanSaysWhateverTheFace) {
+    struct Face : Vista_Manutencao {
+        explicit Face(QStringList& calls) : calls(calls) {}
+        bool Verifica_Usuarios_Logados() override {
+            calls.append("check");
+            return false;
+        }
+        int Executa() override {
+            calls.append("run");
+            return Saida_Sucesso;
+        }
+        const Atualizacao* Execucao() const override { return nullptr; }
+        QStringList& calls;
+    };
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked ? "ticked" : "unticked");
+        SetUp();
+        ErpDatabase db;
+        useInstallation(db);
+        Plano_Atualizacao plano = Plano_Distribuido();
+        plano.testa_usuarios_logados = ticked;
+        ambiente.plano = &plano;
+        QStringList calls;
+        ambiente.cria_janela = [&calls](Tdm&, const Ambiente_Manutencao&) {
+            return std::make_unique<Face>(calls);
+        };
+        EXPECT_EQ(Manutencao(ambiente), ticked ? Saida_Partida_Recusada : Saida_Sucesso);
+        EXPECT_EQ(calls, ticked ? QStringList{"check"} : QStringList{"run"});
+        platform::ui::ResetTermination();
+    }
+}
+
 TEST_F(StartUp, BrokenLoginTableShowsMessage265) {
+    const Plano_Atualizacao testa = Testa_Usuarios_Logados();
     struct Case {
         const char* setup;
         const char* detail;
@@ -380,7 +423,7 @@ TEST_F(StartUp, BrokenLoginTableShowsMessage265) {
         dialogs.shown.clear();
         ErpDatabase db;
         useInstallation(db, QString::fromUtf8(c.setup));
-        ambiente.plano = &Plano_Testa_Usuarios_Logados();
+        ambiente.plano = &testa;
         watchWindows(200);
         EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
         EXPECT_TRUE(Err_Usu_Log);

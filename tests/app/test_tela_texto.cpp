@@ -66,20 +66,18 @@ TEST_F(TerminalView, NewVersionThatCannotBeRecordedIsAFailedRun) {
         << erros_texto.toStdString();
 }
 
-TEST(TerminalViewLines, OnePassIsSingularAndAStepWithoutTotalGaugeIsClosedByTheFinalMessage) {
+TEST(TerminalViewLines, OnePassIsSingularAndEachStepIsPrintedWhenItEnds) {
     QString saida_texto;
     QString erros_texto;
     QTextStream saida{&saida_texto};
     QTextStream erros{&erros_texto};
     Tela_Texto tela{saida, erros};
     tela.ShowStep(QStringLiteral("20 - INCLUI TELA"));
-    tela.Partial().SetMaxValue(1);
-    tela.Partial().SetProgress(1);
-    tela.Total().AddProgress(1);
-    // Step 22 moves no total gauge: its line comes before the run's message.
+    tela.StepStarted();
+    tela.StepEnded(1, StepOutcome::Done);
     tela.ShowStep(QStringLiteral("22 - DIFERENCA ESTOQUE ROMANEIO"));
-    tela.Partial().SetMaxValue(3);
-    tela.Partial().SetProgress(3);
+    tela.StepStarted();
+    tela.StepEnded(3, StepOutcome::Done);
     tela.ShowMessage(261, {});
     EXPECT_EQ(saida_texto, QStringLiteral("20 - INCLUI TELA: 1 passo\n"
                                           "22 - DIFERENCA ESTOQUE ROMANEIO: 3 passos\n"));
@@ -95,12 +93,13 @@ TEST(TerminalViewLines, OnATerminalTheProgressLineIsRewrittenInPlaceAndCleared) 
         QTextStream erros{&erros_texto};
         Tela_Texto tela{saida, erros, interativo};
         tela.ShowStep(QStringLiteral("09 - PREENCHE CAMPO"));
+        tela.StepStarted();
         tela.Partial().SetMaxValue(100);
         for (int passo = 1; passo <= 100; ++passo) {
             tela.Partial().AddProgress(1);
             tela.ProcessMessages();
         }
-        tela.Total().AddProgress(1);
+        tela.StepEnded(100, StepOutcome::Done);
         const QString linha_final = QStringLiteral("09 - PREENCHE CAMPO: 100 passos\n");
         if (!interativo) {
             EXPECT_EQ(saida_texto, linha_final);

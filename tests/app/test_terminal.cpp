@@ -16,6 +16,7 @@
 namespace {
 
 const QString Programa = QStringLiteral(MANUTENCAO_PROGRAMA);
+const QString Programa_Demonstracao = QStringLiteral(MANUTENCAO_DEMONSTRACAO_PROGRAMA);
 const QString Programa_Ensaio = QStringLiteral(MANUTENCAO_ENSAIO_PROGRAMA);
 
 const QString Erro_Geral =
@@ -615,6 +616,20 @@ TEST_F(Terminal, DryRunTouchesNoFileAndWritesItsReportsOnlyToItsTemporaryFolder)
     EXPECT_TRUE(colunas.readAll().contains("ROM......................PSO_LIQ"));
 }
 
+// What a dry run lists once the steps are over comes after the last step's line, under no step's
+// caption, even when that step is 22, which moves no total gauge.
+TEST_F(Terminal, DryRunListsTheVersionAfterTheLastStepsLine) {
+    const Resultado r = Simula(QStringLiteral("arquivos"));
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_TRUE(r.saida.contains("21 - ONDE USA CAMPO: 100 passos\n"
+                                 "22 - DIFERENCA ESTOQUE ROMANEIO: 0 passos\n"
+                                 "  a versão de dados 16 seria gravada\n"
+                                 "  os scripts de backup e restauração seriam gerados em "
+                                 "C:\\Vindara\\Dados\\\n"
+                                 "Operação realizada com sucesso!\n"))
+        << r.saida.toStdString();
+}
+
 TEST_F(Terminal, FailedStepNamesItsPassAndOnePassIsSingular) {
     // The column report's folder is missing: step 21 fails in its first pass.
     const Resultado r = Executa(QStringLiteral("arquivos"));
@@ -666,6 +681,24 @@ TEST_F(Terminal, LoggedUsersRefuseTheRunUnlessDisconnectedAndADryRunDisconnectsN
         r.saida.endsWith("05 - CRIA TABELA: 100 passos\nOperação realizada com sucesso!\n"));
     EXPECT_EQ(db.schema.scalar("select count(*) from USU_LOG"), "0");
     EXPECT_TRUE(cliente.waitForFinished(10000)); // its process was ended
+}
+
+// The setting ticks the option on the build's own plan: the demonstration build checks the logged
+// users, then runs its steps 20 to 22.
+TEST_F(Terminal, LoggedUsersSettingTicksTheOptionOnTheBuildsOwnPlan) {
+    db.load(QStringLiteral("insert into USU_LOG (PID, USU, CPU, TRS, LGN) values (0, 'ADMIN', "
+                           "'ESCRITORIO', 2, null)"));
+    variaveis << QStringLiteral("MANUTENCAO_TESTA_USUARIOS_LOGADOS=1");
+    const Resultado r = Termina(*Inicia(Programa_Demonstracao, {"--simular"}));
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_TRUE(r.saida.startsWith("Usuários logados:\n")) << r.saida.toStdString();
+    static const QRegularExpression linha_da_etapa(QStringLiteral("^\\d\\d - [^:]+: "));
+    const QStringList etapas = r.saida.split(u'\n').filter(linha_da_etapa);
+    EXPECT_EQ(etapas,
+              (QStringList{"20 - INCLUI TELA: 999 passos", "21 - ONDE USA CAMPO: 100 passos",
+                           "22 - DIFERENCA ESTOQUE ROMANEIO: 0 passos"}));
+    EXPECT_EQ(Nota(Ultimo_Diario(), "INICIO", "plano").value(2),
+              "etapas 20 21 22; testa usuários logados: sim; valida e atualiza versão: não");
 }
 
 TEST_F(Terminal, FailureOfTheLoggedUsersCheckIsTheWindowsError) {

@@ -2,7 +2,7 @@
 // itself once its window is active, and answering every dialog at once. It writes each dialog's
 // text to standard output after the main block returns, and exits with the main block's status.
 
-#include "app/Manutencao.h"
+#include "app/Janela_Manutencao.h"
 #include "platform/db/Connection.h"
 #include "shared/Traducao.h"
 #include "tests/faults/Plano_Falha.h"
@@ -23,6 +23,7 @@ int main(int argc, char* argv[]) {
     auto ambiente = Ambiente_Manutencao::Do_Processo();
     ambiente.conexao = platform::db::ParseParams(qEnvironmentVariable("MANUTENCAO_CONEXAO"));
     ambiente.plano = &plano;
+    ambiente.cria_janela = Janela_Manutencao;
     QTimer::singleShot(0, [] {
         if (frm_Mnt && QTest::qWaitForWindowActive(frm_Mnt))
             frm_Mnt->btbtn_Executar->click();

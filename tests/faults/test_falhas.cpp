@@ -1,7 +1,7 @@
 // Faults forced on the real database while the program runs: every one ends in the error path
 // with the database's own message, never in a crash, a hang or a success.
 
-#include "app/Manutencao.h"
+#include "app/Janela_Manutencao.h"
 #include "base/Data_Module.h"
 #include "platform/ui/Application.h"
 #include "tests/faults/Plano_Falha.h"
@@ -160,6 +160,7 @@ protected:
         };
         ambiente.conexao = db.schema.params();
         ambiente.plano = &plano;
+        ambiente.cria_janela = Janela_Manutencao;
     }
     void TearDown() override { platform::ui::ResetTermination(); }
 

@@ -37,12 +37,19 @@ public:
     QString TargetVersionText() const override { return targetVersion; }
     QString CompanyCaption() const override { return company; }
     void ClearOptions() override { ++optionsCleared; }
+    void StepStarted() override { stepEvents.append(QStringLiteral("started ") + step); }
+    void StepEnded(int passes, StepOutcome outcome) override {
+        stepEvents.append(
+            QStringLiteral("ended in %1, %2")
+                .arg(QString::number(passes), outcome == StepOutcome::Failed ? "failed" : "done"));
+    }
 
     QString targetVersion;
     QString company = QStringLiteral("E M P R E S A");
     int optionsCleared = 0;
     QString step;
     QStringList steps;
+    QStringList stepEvents;
     QString notice;
     QStringList notices;
     platform::ui::GaugeRange partial;

@@ -133,6 +133,51 @@ TEST_F(RunSequence, ExceptionEscapingTheFrameIsAppendedAfterALineBreak) {
     EXPECT_EQ(view.blocks.last(), false);
 }
 
+// The view learns where each step begins and ends, and the pass a failed step failed in: whether
+// the step threw or, as step 06 does, recorded its failure and went on with its passes.
+TEST_F(RunSequence, FrameTellsTheViewEachStepsEndAndThePassItFailedIn) {
+    struct Case {
+        const char* name;
+        std::function<void(Atualizacao& run, int passo)> body;
+        QString ended;
+    };
+    for (const Case& c : {
+             Case{"every pass", [](Atualizacao&, int) {}, "ended in 100, done"},
+             Case{"database error",
+                  [](Atualizacao&, int passo) {
+                      if (passo == 50)
+                          throw platform::db::DatabaseError(QStringLiteral("ORA-00054"));
+                  },
+                  "ended in 50, failed"},
+             Case{"escaping exception",
+                  [](Atualizacao&, int passo) {
+                      if (passo == 2)
+                          throw std::runtime_error("out of memory");
+                  },
+                  "ended in 2, failed"},
+             Case{"failure recorded",
+                  [](Atualizacao&run, int passo) {
+                      if (passo == 3)
+                          run.Erro = true;
+                  },
+                  "ended in 3, failed"},
+         }) {
+        SCOPED_TRACE(c.name);
+        RecordingView seen;
+        Plano_Atualizacao plano;
+        plano.Liga(6).Liga(7);
+        ScriptedRun run(seen, dados, plano);
+        run.bodies[6] = [&](int passo) { c.body(run, passo); };
+        run.bodies[7] = [](int) {};
+        run.Executa();
+        QStringList events{"started 06 - CRIA SEQUÊNCIA", c.ended};
+        if (!run.Erro)
+            events << "started 07 - CRIA/PREENCHE CAMPO NO FINAL"
+                   << "ended in 100, done";
+        EXPECT_EQ(seen.stepEvents, events);
+    }
+}
+
 TEST_F(RunSequence, ASecondRunNeverStarts) {
     Plano_Atualizacao plano;
     plano.Liga(1);

@@ -194,6 +194,7 @@ TEST_F(ReportSteps, RomaneioStockShowsGroupedProgressAndKeepsAnEmptyReport) {
         "n, n from generate_series(1, 1001) n"));
     run(22);
     ASSERT_FALSE(erro) << num_err.toStdString();
+    EXPECT_EQ(view.stepEvents.last(), QStringLiteral("ended in 1001, done"));
     EXPECT_EQ(view.notices.at(1000), QStringLiteral("1.000 de 1.001"));
     EXPECT_EQ(view.notices.at(1001), QStringLiteral("1.001 de 1.001"));
     EXPECT_EQ(TemporaryDrives::read(Pasta + QStringLiteral("Romaneio - E M P R E S A.txt")),
@@ -236,6 +237,7 @@ TEST_F(ReportSteps, RomaneioStockFailingAfterSomeRowsLeavesNoReport) {
               QStringLiteral("select sum(QDE) as QDE, sum(PSO_LIQ) as PSO_LIQ, sum(PSO_BRU) as "
                              "PSO_BRU from   ROM_BXA where  ROM_NUM = 13"));
     EXPECT_EQ(view.total.Progress(), 0); // this step never moves the total gauge
+    EXPECT_EQ(view.stepEvents.last(), QStringLiteral("ended in 4, failed"));
     EXPECT_EQ(view.messages.last().number, 265);
 }
 
@@ -250,6 +252,8 @@ TEST_F(ReportSteps, RomaneioStockWithoutItsFolderFailsTheRunNamingThePath) {
                        "\"C:\\OneDrive\\Vindara\\Atualizacao\\Romaneio - E M P R E S A.txt\". "
                        "No such file or directory");
     EXPECT_EQ(num_err, QStringLiteral("\r\n") + message);
+    EXPECT_EQ(view.stepEvents,
+              (QStringList{"started 22 - DIFERENCA ESTOQUE ROMANEIO", "ended in 0, failed"}));
     EXPECT_TRUE(sent().isEmpty());
     ASSERT_EQ(view.messages.size(), 1);
     EXPECT_EQ(view.messages[0].extra,

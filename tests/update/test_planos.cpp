@@ -52,7 +52,6 @@ TEST(OracleStatements, FaultsOfTheKindsOracleRefuses) {
 TEST(ShippedPlans, SendOnlyStatementsOracleTakes) {
     const std::pair<const char*, const Plano_Atualizacao*> plans[] = {
         {"distribuído", &Plano_Distribuido()},
-        {"testa usuários logados", &Plano_Testa_Usuarios_Logados()},
         {"demonstração", &Plano_Demonstracao()},
     };
     const PinnedLocale locale{"pt_BR"};
