@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -162,4 +164,12 @@ int Programa(int argc, char* argv[], const Plano_Atualizacao& plano) {
     const auto diario = Abre_Diario(erros);
     ambiente.diario = diario.get();
     return Manutencao(ambiente);
+}
+
+int Fim_Do_Processo(int codigo) {
+    if (platform::db::Connection::AnyAbandoned()) {
+        std::fflush(nullptr);
+        std::_Exit(codigo);
+    }
+    return codigo;
 }

@@ -162,7 +162,8 @@ int Tela_Texto::Simula(Tdm& dados, const Plano_Atualizacao& plano, bool como_ora
         dialogos_.ReportFailures(true);
         platform::dialogs::ShowException(erro);
     }
-    // Should the rollback fail, the database undoes the open transaction when the session ends.
+    // Should the rollback fail, the session is abandoned and the database undoes the open
+    // transaction once this process has ended; the run has failed.
     if (simulacao.Iniciada()) {
         try {
             simulacao.Desfaz();

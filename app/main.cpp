@@ -1,5 +1,5 @@
 #include "app/Programa.h"
 
 int main(int argc, char* argv[]) {
-    return Programa(argc, argv, Plano_Distribuido());
+    return Fim_Do_Processo(Programa(argc, argv, Plano_Distribuido()));
 }

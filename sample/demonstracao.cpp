@@ -4,5 +4,5 @@
 #include "app/Programa.h"
 
 int main(int argc, char* argv[]) {
-    return Programa(argc, argv, Plano_Demonstracao());
+    return Fim_Do_Processo(Programa(argc, argv, Plano_Demonstracao()));
 }

@@ -2,6 +2,7 @@
 
 #include "base/Data_Module.h"
 #include "platform/Formats.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/StatementKind.h"
 
 #include <QDir>
@@ -37,10 +38,25 @@ void Simulacao::Inicia() {
     execucao_ = std::make_unique<platform::db::DryRun>(dados_.FDConnection, *this, como_oracle_);
 }
 
+// A rollback that failed must never be followed by the session's normal end, which on Oracle
+// commits: the session is abandoned, and the database rolls it back when this process ends.
 void Simulacao::Desfaz() {
     const auto execucao = std::move(execucao_);
-    execucao->End();
-    if (auto* diario = dados_.FDConnection.Journal())
+    auto& conexao = dados_.FDConnection;
+    try {
+        execucao->End();
+    } catch (const platform::db::DatabaseError& erro) {
+        conexao.Abandon();
+        const QString causa =
+            QStringLiteral("A transação da simulação não pôde ser desfeita: %1\r\nA sessão foi "
+                           "abandonada sem ser encerrada, para que a base de dados a desfaça "
+                           "quando este programa terminar.")
+                .arg(erro.message());
+        if (auto* diario = conexao.Journal())
+            diario->Note(QStringLiteral("ERRO"), {causa});
+        throw platform::db::DatabaseError(causa, erro.kind());
+    }
+    if (auto* diario = conexao.Journal())
         diario->Note(QStringLiteral("ROLLBACK"), {QStringLiteral("simulação: nada foi gravado")});
 }
 
@@ -85,6 +101,11 @@ void Simulacao::Withheld(const QString& statement, const QString& reason) {
 // Message 265 that follows names the step, the pass and the database's message.
 void Simulacao::Failed(const QString& statement, const QString&) {
     relato_.Instrucao_Falhou(statement);
+}
+
+void Simulacao::SequenceAdvanced(const QString& statement) {
+    relato_.Linha(QStringLiteral("sequência avançada (a simulação não desfaz o avanço): ") +
+                  Uma_Linha(statement));
 }
 
 QStringList Simulacao::Resumo() const {

@@ -54,6 +54,7 @@ public:
     void RowsChanged(const QString& statement, qint64 rows) override;
     void Withheld(const QString& statement, const QString& reason) override;
     void Failed(const QString& statement, const QString& error) override;
+    void SequenceAdvanced(const QString& statement) override;
 
     // Simulacao_Atualizacao
     void Lista(const QString& linha) override { relato_.Linha(linha); }

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <atomic>
 #include <utility>
+#include <vector>
 
 namespace platform::db {
 
@@ -81,6 +82,9 @@ bool Connection::Connected() const {
 void Connection::Open() {
     if (Connected())
         return;
+    if (abandoned_)
+        throw DatabaseError(QStringLiteral("A conexão com a base de dados foi abandonada para que "
+                                           "a base de dados desfaça a sua transação"));
     checkParams();
     const QString driverId = Param(QStringLiteral("DriverID"));
     const Backend& chosen = Backend::For(driverId);
@@ -132,8 +136,33 @@ QString Connection::Translate(const QString& statement) const {
     return backend_ ? backend_->Translate(database_, statement) : statement;
 }
 
+namespace {
+// Kept, never closed, until the process ends: the last handle on the driver going would close
+// the session the normal way. The connections stay registered with Qt for the same reason.
+std::vector<QSqlDatabase>& Abandoned() {
+    static auto* const abandoned = new std::vector<QSqlDatabase>;
+    return *abandoned;
+}
+} // namespace
+
+bool Connection::AnyAbandoned() {
+    return !Abandoned().empty();
+}
+
+void Connection::Abandon() {
+    if (abandoned_ || !database_.isValid())
+        return;
+    for (Query* query : queries_)
+        query->releaseCursor();
+    Abandoned().push_back(std::exchange(database_, QSqlDatabase()));
+    abandoned_ = true;
+    backend_ = nullptr;
+    inTransaction_ = false;
+    ++boundaries_;
+}
+
 void Connection::Close() {
-    if (!QSqlDatabase::contains(qtName_))
+    if (abandoned_ || !QSqlDatabase::contains(qtName_))
         return;
     // A cursor left on a closed connection would hold on to its driver.
     for (Query* query : queries_)

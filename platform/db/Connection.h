@@ -33,6 +33,14 @@ public:
     bool Connected() const;
     void Open();
     void Close();
+    // Lets go of the session without ending it: ending it normally commits its open transaction
+    // on Oracle, which a failed rollback must never be followed by. The database rolls the
+    // session back once this process has ended and its connection dropped. The connection does
+    // not open again.
+    void Abandon();
+    // Whether any connection of this process was abandoned: the process must then end without
+    // its static destructors, which would close the session the normal way.
+    static bool AnyAbandoned();
 
     // Where every statement of this connection is recorded; none when nullptr.
     void SetJournal(JournalSink* journal) { journal_ = journal; }
@@ -93,6 +101,7 @@ private:
     // reads its error through it, without opening anew.
     const Backend* backend_ = nullptr;
     DryRun* dryRun_ = nullptr;
+    bool abandoned_ = false;
     bool inTransaction_ = false;
     quint64 boundaries_ = 0;
     bool oracleResults_ = false; // the emulation of Oracle's driver's per-result commit

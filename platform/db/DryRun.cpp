@@ -52,11 +52,18 @@ bool DryRun::withhold(Query& query) {
 // A dry run tells which statement failed.
 QSqlQuery& DryRun::run(Query& query) {
     try {
-        return query.run();
+        QSqlQuery& cursor = query.run();
+        ran(query.sql_.Text());
+        return cursor;
     } catch (const DatabaseError& error) {
         observer_.Failed(query.sql_.Text(), error.message());
         throw;
     }
+}
+
+void DryRun::ran(const QString& statement) {
+    if (AdvancesSequence(statement))
+        observer_.SequenceAdvanced(statement);
 }
 
 void DryRun::execSQL(Query& query) {
@@ -83,6 +90,7 @@ void DryRun::execSQL(Query& query) {
     }
     if (changesRows)
         observer_.RowsChanged(statement, rows);
+    ran(statement);
 }
 
 } // namespace platform::db

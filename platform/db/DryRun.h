@@ -19,6 +19,8 @@ public:
     virtual void Withheld(const QString& statement, const QString& reason) = 0;
     // A statement the database refused; the run then fails as any run would.
     virtual void Failed(const QString& statement, const QString& error) = 0;
+    // A statement that ran and took a sequence's next value: the rollback does not give it back.
+    virtual void SequenceAdvanced(const QString& statement) = 0;
 };
 
 // A dry run on a connection: from its creation to End every statement of the connection runs in
@@ -47,6 +49,7 @@ private:
     friend class Query;
     bool withhold(Query& query);
     QSqlQuery& run(Query& query);
+    void ran(const QString& statement);
     void execSQL(Query& query);
     void detach();
 

@@ -454,7 +454,13 @@ namespace {
 
 // joinViewTried: the caller already knows the original is no update through a join view.
 QString translate(const QString& original, bool joinViewTried) {
-    const QString statement = emptyTextAsNull(original);
+    QString statement = emptyTextAsNull(original);
+    // Oracle's SEQ.NEXTVAL is a function call here.
+    if (statement.contains(QLatin1String("nextval"), Qt::CaseInsensitive)) {
+        static const QRegularExpression nextValue =
+            pattern(R"(\b([a-z_][a-z_0-9$#]*)\s*\.\s*nextval\b)");
+        statement.replace(nextValue, QStringLiteral("nextval('\\1')"));
+    }
     // Every form rewritten below starts with one of these words; an insert or a select is spared
     // the patterns.
     if (!mayStartWith(statement, {u"rename", u"drop", u"alter", u"create", u"update"}))

@@ -29,6 +29,9 @@ QString word(const QString& text, qsizetype& from) {
 
 StatementKind KindOf(const QString& statement) {
     const QString text = withoutLead(statement);
+    // A labelled PL/SQL block: <<name>> declare ... or <<name>> begin ...
+    if (text.startsWith(QLatin1String("<<")))
+        return StatementKind::CommitsImplicitly;
     qsizetype at = 0;
     const QString first = word(text, at);
     if (first == QLatin1String("SELECT") || first == QLatin1String("WITH"))
@@ -57,6 +60,14 @@ StatementKind KindOf(const QString& statement) {
     if (definitions.contains(first))
         return StatementKind::CommitsImplicitly;
     return StatementKind::Other;
+}
+
+bool AdvancesSequence(const QString& statement) {
+    static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
+    static const QRegularExpression nextValue(
+        QStringLiteral(R"(\b[A-Za-z_][A-Za-z_0-9$#"]*\s*\.\s*NEXTVAL\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return nextValue.match(QString(statement).remove(literal)).hasMatch();
 }
 
 QString ChangedTable(const QString& statement) {

@@ -10,12 +10,14 @@ namespace platform::db {
 class Transaction {
 public:
     explicit Transaction(Connection& connection) : connection_(connection) { connection_.Begin(); }
-    // A rollback that fails here cannot be told; Rollback is what tells it.
+    // A rollback that fails here cannot be told (Rollback is what tells it); the session is then
+    // abandoned, never ended the normal way, which on Oracle would commit.
     ~Transaction() {
         if (open_)
             try {
                 connection_.Rollback();
             } catch (const DatabaseError&) {
+                connection_.Abandon();
             }
     }
     Transaction(const Transaction&) = delete;

@@ -44,5 +44,5 @@ Plano_Atualizacao Plano_Ensaio(const QString& nome) {
 
 int main(int argc, char* argv[]) {
     static const Plano_Atualizacao plano = Plano_Ensaio(qEnvironmentVariable("MANUTENCAO_ENSAIO"));
-    return Programa(argc, argv, plano);
+    return Fim_Do_Processo(Programa(argc, argv, plano));
 }

@@ -409,6 +409,9 @@ public:
     void Failed(const QString& statement, const QString&) override {
         told.append(QStringLiteral("failed: ") + statement);
     }
+    void SequenceAdvanced(const QString& statement) override {
+        told.append(QStringLiteral("sequence: ") + statement);
+    }
 
     QStringList told;
 };
@@ -500,6 +503,56 @@ TEST_F(Database, QueriesFromBeforeADryRunCommitNothingInsideItUnderOraclesDriver
     set(atualiza, QStringLiteral("update PDT set NME = 'Caqui' where COD = 2"));
     atualiza.ExecSQL();
     EXPECT_EQ(schema.scalar(QStringLiteral("select NME from PDT where COD = 2")), "Caqui");
+}
+
+// A sequence's next value is taken for good: the dry run sends the statement and says so.
+TEST_F(Database, DryRunToldWhatTakesASequencesNextValue) {
+    Query atualiza(connection, QStringLiteral("fdqry_Atualiza"));
+    for (const char* statement :
+         {"create sequence SEQ_ENSAIO", "create table ENSAIO (N numeric(6))"}) {
+        set(atualiza, QString::fromLatin1(statement));
+        atualiza.ExecSQL();
+    }
+    RecordingSimulation simulacao;
+    platform::db::DryRun dryRun(connection, simulacao, true);
+    set(atualiza, QStringLiteral("insert into ENSAIO (N) values (SEQ_ENSAIO.NEXTVAL)"));
+    atualiza.ExecSQL();
+    dryRun.End();
+    EXPECT_EQ(simulacao.told,
+              (QStringList{"1 rows: insert into ENSAIO (N) values (SEQ_ENSAIO.NEXTVAL)",
+                           "sequence: insert into ENSAIO (N) values (SEQ_ENSAIO.NEXTVAL)"}));
+    EXPECT_EQ(schema.scalar(QStringLiteral("select count(*) from ENSAIO")), "0");
+}
+
+// A rollback that failed is never followed by the session's normal end (on Oracle, a commit): the
+// session is abandoned, and the connection never opens again.
+TEST_F(Database, FailedRollbackAbandonsTheSessionForGood) {
+    Query atualiza(connection, QStringLiteral("fdqry_Atualiza"), FetchMode::All);
+    atualiza.Open(QStringLiteral("select pg_backend_pid() as PID"));
+    const QString session = atualiza.FieldByName(QStringLiteral("PID")).AsString();
+    {
+        RecordingSimulation simulacao;
+        platform::db::DryRun dryRun(connection, simulacao, true);
+        set(atualiza, QStringLiteral("update PDT set NME = 'Caqui' where COD = 2"));
+        atualiza.ExecSQL();
+        schema.scalar(QStringLiteral("select pg_terminate_backend(%1)").arg(session));
+        try {
+            dryRun.End();
+            ADD_FAILURE() << "rollback on a terminated session went through";
+        } catch (const DatabaseError& error) {
+            EXPECT_FALSE(error.message().isEmpty());
+        }
+        connection.Abandon();
+    }
+    EXPECT_FALSE(connection.Connected());
+    set(atualiza, QStringLiteral("select 1 as UM"));
+    try {
+        atualiza.Open();
+        ADD_FAILURE() << "an abandoned connection opened again";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("abandonada"))) << error.what();
+    }
+    EXPECT_EQ(schema.scalar(QStringLiteral("select NME from PDT where COD = 2")), "Pera");
 }
 
 TEST_F(Database, FailedStatementInASimulationIsToldAndRaisedAndTheRollbackLeavesNothing) {

@@ -61,6 +61,8 @@ TEST(OracleTranslation, RewritesOnlyWhatPostgresCannotRun) {
         {"alter table T add constraint T_PK  primary key (A)",
          "alter table T add constraint T_PK  primary key (A)"},
         {"drop index T_PK ", "drop index T_PK "},
+        {"insert into TEL (NUM) values (SEQ_TEL.NEXTVAL)",
+         "insert into TEL (NUM) values (nextval('SEQ_TEL'))"},
     };
     for (const auto& [oracle, postgres] : cases)
         EXPECT_EQ(TranslateForPostgres(QString::fromLatin1(oracle)), QString::fromLatin1(postgres))

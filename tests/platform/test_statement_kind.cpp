@@ -31,6 +31,9 @@ TEST(StatementKind, WhatOracleCommitsImplicitlyIsToldByTheStatement) {
         {"comment on table TEL is 'Telas'", StatementKind::CommitsImplicitly},
         {"begin update ROM set QDE = 0; commit; end;", StatementKind::CommitsImplicitly},
         {"declare n number; begin null; end;", StatementKind::CommitsImplicitly},
+        {"<<principal>> begin update ROM set QDE = 0; commit; end;",
+         StatementKind::CommitsImplicitly},
+        {" <<p>>\ndeclare n number; begin null; end;", StatementKind::CommitsImplicitly},
         {"commit", StatementKind::EndsTransaction},
         {"ROLLBACK", StatementKind::EndsTransaction},
         {"savepoint A", StatementKind::EndsTransaction},
@@ -43,6 +46,19 @@ TEST(StatementKind, WhatOracleCommitsImplicitlyIsToldByTheStatement) {
     };
     for (const auto& [statement, kind] : cases)
         EXPECT_EQ(KindOf(QString::fromUtf8(statement)), kind) << statement;
+}
+
+TEST(StatementKind, SequenceAdvanceIsToldOutsideLiterals) {
+    const std::pair<const char*, bool> cases[] = {
+        {"insert into TEL (NUM) values (SEQ_TEL.NEXTVAL)", true},
+        {"select seq_tel . nextval as N from dual", true},
+        {"select SEQ_TEL.CURRVAL from dual", false},
+        {"insert into LOG (TXT) values ('SEQ.NEXTVAL')", false},
+        {"update TEL set NEXTVAL = 1", false},
+    };
+    for (const auto& [statement, advances] : cases)
+        EXPECT_EQ(platform::db::AdvancesSequence(QString::fromUtf8(statement)), advances)
+            << statement;
 }
 
 TEST(StatementKind, ChangedTableOfEachKindOfChange) {
