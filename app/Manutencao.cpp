@@ -1,6 +1,7 @@
 #include "app/Manutencao.h"
 
 #include "app/Diario.h"
+#include "app/Execucao_Anterior.h"
 #include "app/Tela_Texto.h"
 #include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
@@ -12,8 +13,10 @@
 #include "shared/Configuracao.h"
 #include "shared/Mensagem.h"
 #include "update/Identidade.h"
+#include "update/Simulacao.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSysInfo>
 #include <QTextStream>
 
@@ -136,8 +139,10 @@ QString Resultado(const Atualizacao* execucao) {
 
 void Registra_Fim(const Ambiente_Manutencao& ambiente, const QString& resultado,
                   const std::optional<Dialogos_No_Diario>& dialogos) {
-    if (ambiente.diario)
-        ambiente.diario->Note(QStringLiteral("FIM"), {resultado, dialogos->Ultimo_Texto()});
+    if (!ambiente.diario)
+        return;
+    ambiente.diario->Note(QStringLiteral("FIM"), {resultado, dialogos->Ultimo_Texto()});
+    ambiente.diario->Sync();
 }
 
 // The terminal as the run's face: the view the program made before the start-up, the run at once.
@@ -210,8 +215,9 @@ struct Sessao_Manutencao {
 // The refusals the start-up answers itself; the others are the system's flags (Err_Dm, Err_Usu_Log,
 // Err_Des) with Des_Err.
 struct Recusas {
-    QString trava;         // the lock's refusal, as message 240 tells it
-    bool usuarios = false; // the logged users refused the run
+    QString trava;                  // the lock's refusal, as message 240 tells it
+    bool execucao_anterior = false; // the last run's end was not confirmed
+    bool usuarios = false;          // the logged users refused the run
 };
 
 std::unique_ptr<Tdm> Cria_Modulo(const Ambiente_Manutencao& ambiente) {
@@ -221,6 +227,76 @@ std::unique_ptr<Tdm> Cria_Modulo(const Ambiente_Manutencao& ambiente) {
     if (ambiente.diario)
         modulo->FDConnection.SetJournal(ambiente.diario);
     return modulo;
+}
+
+void Aviso(const Ambiente_Manutencao& ambiente, const QString& aviso) {
+    QTextStream(stderr) << "manutencao: aviso: "
+                        << QString(aviso).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                        << Qt::endl;
+    if (ambiente.diario)
+        ambiente.diario->Note(QStringLiteral("AVISO"), {aviso});
+}
+
+QString Data_Hora(const QDateTime& momento) {
+    return momento.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+// What the last run left, as its question tells it; without the question itself.
+QString Relato_Execucao_Anterior(const Execucao_Anterior& anterior) {
+    if (anterior.Completa())
+        return QStringLiteral("Esta atualização já foi executada até o fim nesta base de dados em "
+                              "%1.\r\n\r\nExecutá-la de novo altera os dados de novo.")
+            .arg(Data_Hora(anterior.inicio));
+    return QStringLiteral("A última atualização desta base de dados %1.\r\n\r\nInício: %2\r\n"
+                          "Etapa: %3, passo %4\r\nÚltima instrução enviada: %5\r\n\r\nA base "
+                          "de dados pode ter ficado atualizada pela metade e deve ser restaurada "
+                          "do backup antes de uma nova atualização.")
+        .arg(anterior.fim == Execucao_Anterior::Fim::Falhou ? QStringLiteral("terminou em falha")
+                                                            : QStringLiteral("foi interrompida"),
+             Data_Hora(anterior.inicio),
+             QStringLiteral("%1").arg(anterior.etapa, 2, 10, QLatin1Char('0')),
+             QString::number(anterior.passo), Simulacao::Uma_Linha(anterior.instrucao));
+}
+
+// The last run on this database, as the journals tell it: after an interrupted one the database
+// must have been restored, and a complete one runs again only when asked, unless the build's
+// version check already decides. A dry run only tells. Answers false when the start-up stops.
+bool Verifica_Execucao_Anterior(const Ambiente_Manutencao& ambiente, const QString& conexao) {
+    const Leitura_Diarios leitura = Le_Ultima_Execucao(ambiente.pastas_diario, conexao);
+    for (const QString& ilegivel : leitura.ilegiveis)
+        Aviso(ambiente, QStringLiteral("diário de execução ignorado, %1").arg(ilegivel));
+    if (!leitura.ultima)
+        return true;
+    const Execucao_Anterior& anterior = *leitura.ultima;
+    if (anterior.Completa() && (ambiente.plano->valida_atualiza_versao ||
+                                anterior.plano != Descricao_Plano(*ambiente.plano)))
+        return true;
+    const QString relato = Relato_Execucao_Anterior(anterior);
+    const QString arquivo = QDir::toNativeSeparators(anterior.arquivo);
+    const QString confirmacao =
+        anterior.Completa()
+            ? QStringLiteral("a atualização concluída (%1) é executada de novo").arg(arquivo)
+            : QStringLiteral("a base de dados foi restaurada depois da atualização de %1")
+                  .arg(arquivo);
+    if (ambiente.simulacao) {
+        Aviso(ambiente, relato);
+        return true;
+    }
+    const bool confirmada =
+        ambiente.terminal && (anterior.Completa() ? ambiente.repetir : ambiente.base_restaurada);
+    QString pergunta;
+    if (ambiente.terminal)
+        pergunta = anterior.Completa() ? QStringLiteral("Para executá-la de novo: --repetir")
+                                       : QStringLiteral("Depois de restaurá-la: --base-restaurada");
+    else
+        pergunta = anterior.Completa() ? QStringLiteral("Deseja executá-la de novo?")
+                                       : QStringLiteral("A base de dados já foi restaurada?");
+    if (!confirmada &&
+        Mensagem(242, relato + QStringLiteral("\r\n\r\n") + pergunta) != platform::dialogs::mrYes)
+        return false;
+    if (ambiente.diario)
+        ambiente.diario->Note(QStringLiteral("AVISO"), {confirmacao});
+    return true;
 }
 
 // The option "Testa usuários logados" as the plan stores it, outside a support machine.
@@ -265,6 +341,10 @@ void Prepara_Execucao(const Ambiente_Manutencao& ambiente, Sessao_Manutencao& se
         Toma_Trava(ambiente, *sessao.trava, conexao.Param(QStringLiteral("User_Name")).toUpper());
     if (!recusas.trava.isEmpty())
         return;
+    recusas.execucao_anterior =
+        !Verifica_Execucao_Anterior(ambiente, Conexao_Sem_Senha(conexao.Params()));
+    if (recusas.execucao_anterior)
+        return;
     sessao.vista = Escolhe_Vista(dados, ambiente);
     Verifica_Usuarios_Logados(ambiente, *sessao.vista, recusas);
 }
@@ -302,7 +382,8 @@ bool Informa_Recusas(const Recusas& recusas) {
                                 platform::dialogs::Button::OK});
     if (!recusas.trava.isEmpty())
         Mensagem(240, recusas.trava);
-    if (Err_Dm || Err_Usu_Log || Err_Des || !recusas.trava.isEmpty() || recusas.usuarios)
+    if (Err_Dm || Err_Usu_Log || Err_Des || !recusas.trava.isEmpty() || recusas.execucao_anterior ||
+        recusas.usuarios)
         platform::os::Terminate();
     return !platform::os::Terminated();
 }

@@ -56,6 +56,12 @@ struct Ambiente_Manutencao {
     bool simulacao = false;
     bool simula_como_oracle = false;
     bool desconectar_usuarios = false;
+    // Where the journals of this installation's runs are; the last run on this database is read
+    // there before a new one starts. From the terminal, what answers its questions: the database
+    // was restored after an interrupted run, or a complete run is to run again.
+    QStringList pastas_diario;
+    bool base_restaurada = false;
+    bool repetir = false;
     platform::os::ProcessTreeEnder encerra_processo; // ends an ERP user's processes
 
     static Ambiente_Manutencao Do_Processo();

@@ -11,15 +11,18 @@
 #include "shared/Traducao.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
 const char* const Uso =
-    "Uso: manutencao [--executar | --simular] [--desconectar-usuarios]\n"
+    "Uso: manutencao [--executar | --simular] [--desconectar-usuarios] [--base-restaurada]\n"
+    "                [--repetir]\n"
     "     manutencao --help\n"
     "\n"
     "Sem opções abre a janela de atualização da base de dados.\n"
@@ -38,6 +41,12 @@ const char* const Uso =
     "  --desconectar-usuarios\n"
     "              com \"Testa usuários logados\" marcado, desconecta os usuários logados (como\n"
     "              F8 na janela) em vez de recusar a atualização.\n"
+    "  --base-restaurada\n"
+    "              a base de dados foi restaurada do backup depois de uma atualização\n"
+    "              interrompida ou que falhou: sem esta opção, a atualização não começa\n"
+    "              enquanto o diário mostrar uma assim como a última desta base de dados.\n"
+    "  --repetir   executa de novo uma atualização que o diário mostra concluída nesta base\n"
+    "              de dados, quando a versão não é verificada (sem esta opção, não começa).\n"
     "  --help      mostra este texto.\n"
     "\n"
     "O diário de execução vai para C:\\Vindara\\Dados\\ (ou para a pasta temporária, quando\n"
@@ -67,6 +76,8 @@ enum class Modo { Janela, Terminal, Simulacao, Ajuda, Invalido };
 struct Linha_De_Comando {
     Modo modo = Modo::Janela;
     bool desconectar_usuarios = false;
+    bool base_restaurada = false;
+    bool repetir = false;
     QString recusada; // why the command line was not understood
 };
 
@@ -89,15 +100,26 @@ Linha_De_Comando Le_Linha(int argc, char* argv[]) {
         else if (opcao == QLatin1String("--desconectar-usuarios") && !linha.desconectar_usuarios) {
             linha.desconectar_usuarios = true;
             continue;
+        } else if (opcao == QLatin1String("--base-restaurada") && !linha.base_restaurada) {
+            linha.base_restaurada = true;
+            continue;
+        } else if (opcao == QLatin1String("--repetir") && !linha.repetir) {
+            linha.repetir = true;
+            continue;
         } else
             return invalida(QStringLiteral("opção desconhecida: ") + opcao);
         if (linha.modo != Modo::Janela || (modo == Modo::Ajuda && argc > 2))
             return invalida(QStringLiteral("opção fora de lugar: ") + opcao);
         linha.modo = modo;
     }
-    if (linha.desconectar_usuarios && linha.modo != Modo::Terminal && linha.modo != Modo::Simulacao)
-        return invalida(QStringLiteral("--desconectar-usuarios só vale com --executar ou "
-                                       "--simular"));
+    const bool pelo_terminal = linha.modo == Modo::Terminal || linha.modo == Modo::Simulacao;
+    for (const auto& [dada, nome] :
+         {std::pair{linha.desconectar_usuarios, "--desconectar-usuarios"},
+          std::pair{linha.base_restaurada, "--base-restaurada"},
+          std::pair{linha.repetir, "--repetir"}})
+        if (dada && !pelo_terminal)
+            return invalida(
+                QStringLiteral("%1 só vale com --executar ou --simular").arg(QLatin1String(nome)));
     return linha;
 }
 
@@ -161,8 +183,13 @@ int Programa(int argc, char* argv[], const Plano_Atualizacao& plano) {
     ambiente.simula_como_oracle =
         qEnvironmentVariable("MANUTENCAO_SIMULAR_COMO_ORACLE") == QLatin1String("1");
     ambiente.desconectar_usuarios = linha.desconectar_usuarios;
+    ambiente.base_restaurada = linha.base_restaurada;
+    ambiente.repetir = linha.repetir;
     const auto diario = Abre_Diario(erros);
     ambiente.diario = diario.get();
+    ambiente.pastas_diario = {Pasta_Diario()};
+    if (diario)
+        ambiente.pastas_diario.append(QFileInfo(diario->fileName()).absolutePath());
     return Manutencao(ambiente);
 }
 

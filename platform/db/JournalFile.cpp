@@ -3,12 +3,20 @@
 #include <QDir>
 #include <QFileInfo>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace platform::db {
 
 namespace {
 
+const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+
 QString timeField(const QDateTime& time) {
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return time.toString(TimeFormat);
 }
 
 // A step or pass number, "-" outside the steps.
@@ -58,6 +66,37 @@ QString JournalFile::Escape(QString field) {
     return field;
 }
 
+std::optional<JournalFile::Line> JournalFile::Parse(QStringView text) {
+    const auto fields = text.split(u'\t');
+    if (fields.size() < 2 || fields[1].isEmpty())
+        return std::nullopt;
+    Line line;
+    line.time = QDateTime::fromString(fields[0].toString(), TimeFormat);
+    for (const QChar c : fields[1])
+        if (!(c.isUpper() || c == u'_'))
+            return std::nullopt;
+    if (!line.time.isValid())
+        return std::nullopt;
+    line.kind = fields[1].toString();
+    for (const QStringView field : fields.mid(2)) {
+        QString value;
+        value.reserve(field.size());
+        for (qsizetype i = 0; i < field.size(); ++i) {
+            QChar c = field[i];
+            if (c == u'\\' && i + 1 < field.size()) {
+                const QChar next = field[++i];
+                c = next == u't'   ? QChar(u'\t')
+                    : next == u'n' ? QChar(u'\n')
+                    : next == u'r' ? QChar(u'\r')
+                                   : next;
+            }
+            value.append(c);
+        }
+        line.fields.append(value);
+    }
+    return line;
+}
+
 void JournalFile::note(const QString& kind, const QStringList& fields) {
     if (lineOpen_)
         lineCut_ = true;
@@ -80,6 +119,10 @@ void JournalFile::sent(const StatementRecord& record) {
     lineCut_ = false;
     write(statementPart(record));
     lineOpen_ = true;
+    if (record.step != 0 && !stepsBegan_) {
+        stepsBegan_ = true;
+        sync();
+    }
 }
 
 void JournalFile::finished(const StatementRecord& record) {
@@ -110,6 +153,16 @@ void JournalFile::endOpenLine() {
         return;
     lineOpen_ = false;
     write(QStringLiteral("\n"));
+}
+
+void JournalFile::sync() {
+    if (failed_ || !file_.flush())
+        return;
+#ifdef Q_OS_WIN
+    _commit(file_.handle());
+#else
+    ::fsync(file_.handle());
+#endif
 }
 
 void JournalFile::write(const QString& text) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace platform::db {
 
@@ -19,7 +20,9 @@ namespace platform::db {
 //   <time> NAO_SIMULADO <step> <pass> <query> <statement>   (withheld by a dry run)
 // Step, pass and rows read "-" when there are none. A note written while a statement runs (from
 // another thread: a lock wait's warning) ends that statement's line there, and the statement's
-// line is written whole again once it has ended.
+// line is written whole again once it has ended. The first statement of the run's steps is on the
+// disk itself, with every line before it, before it is sent: a power cut never loses the fact
+// that the steps began.
 class JournalFile : public JournalSink {
 public:
     // A new file <folder>/<name>.log (or <name>_2.log, ... when that exists). Answers nullptr and
@@ -36,11 +39,22 @@ public:
 
     static QString Escape(QString field);
 
+    // One line as written: its time, its kind and its fields unescaped (a statement's step, pass,
+    // query, statement, then rows, microseconds and error once it has ended). Answers nothing for
+    // a line this journal does not write.
+    struct Line {
+        QDateTime time;
+        QString kind;
+        QStringList fields;
+    };
+    static std::optional<Line> Parse(QStringView line);
+
 protected:
     void sent(const StatementRecord& record) override;
     void finished(const StatementRecord& record) override;
     void withheld(const StatementRecord& record) override;
     void note(const QString& kind, const QStringList& fields) override;
+    void sync() override;
 
 private:
     JournalFile() = default;
@@ -52,6 +66,7 @@ private:
     bool lineOpen_ = false;
     bool lineCut_ = false; // a note cut the running statement's line
     bool failed_ = false;
+    bool stepsBegan_ = false;
     std::function<void(const QString&)> report_;
 };
 

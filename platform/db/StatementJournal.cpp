@@ -32,6 +32,11 @@ void JournalSink::Note(const QString& kind, const QStringList& fields) {
     note(kind, fields);
 }
 
+void JournalSink::Sync() {
+    const std::lock_guard lock(mutex_);
+    sync();
+}
+
 QVector<JournalEntry> StatementJournal::entries() const {
     QVector<JournalEntry> result;
     for (const auto& record : records_)

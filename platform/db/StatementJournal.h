@@ -47,6 +47,8 @@ public:
 
     // A line about the run itself: its kind, then its fields.
     void Note(const QString& kind, const QStringList& fields);
+    // Puts what has been written on the disk itself, where a power cut leaves it.
+    void Sync();
 
 protected:
     // Called with mutex_ held, one at a time whatever the threads.
@@ -54,6 +56,7 @@ protected:
     virtual void finished(const StatementRecord& record) = 0;
     virtual void withheld(const StatementRecord& record) = 0;
     virtual void note(const QString& kind, const QStringList& fields) = 0;
+    virtual void sync() {}
 
     // Held by every entry point, and by whatever else in a sink touches what they write.
     std::mutex mutex_;

@@ -316,8 +316,8 @@ TEST_F(Terminal, RunPrintsEachStepAndJournalsEveryStatementInOrder) {
     EXPECT_EQ(diario.last(),
               (QStringList{"FIM", "sucesso", "Operação realizada com sucesso!\r\n"}));
 
-    // Run again: the table is replaced, in a journal of its own.
-    EXPECT_EQ(Executa().codigo, 0);
+    // Run again, as asked: the table is replaced, in a journal of its own.
+    EXPECT_EQ(Executa(QStringLiteral("estrutura"), {"--repetir"}).codigo, 0);
     ASSERT_EQ(Diarios().size(), 2);
     EXPECT_TRUE(Sql(Ultimo_Diario()).at(7).value(4).startsWith("drop table ENSAIO purge"));
 }
@@ -385,7 +385,8 @@ TEST_F(Terminal, TwoRunsStartedTogetherOneRunsTheOtherNamesItAndRefuses) {
 
     Solta_Tabela();
     EXPECT_EQ(Termina(*executando).codigo, 0);
-    EXPECT_EQ(Executa().codigo, 0); // the lock went with the run that held it
+    // The lock went with the run that held it.
+    EXPECT_EQ(Executa(QStringLiteral("estrutura"), {"--repetir"}).codigo, 0);
 }
 
 TEST_F(Terminal, KilledRunLeavesItsJournalUpToTheStatementSentAndItsLockGoes) {
@@ -404,7 +405,7 @@ TEST_F(Terminal, KilledRunLeavesItsJournalUpToTheStatementSentAndItsLockGoes) {
     const QDeadlineTimer prazo(20000);
     while (db.schema.scalar(Chave_Trava()) != "0" && !prazo.hasExpired())
         QThread::msleep(50);
-    const Resultado r = Executa();
+    const Resultado r = Executa(QStringLiteral("estrutura"), {"--base-restaurada"});
     EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
 }
 
@@ -839,7 +840,7 @@ TEST_F(Terminal, WaitPastTheLimitIsCancelledTheStepFailsNamingTheHolderAndALater
     EXPECT_EQ(db.schema.scalar(Chave_Trava()), "0");
     Solta_Tabela();
     variaveis.clear();
-    const Resultado depois = Executa();
+    const Resultado depois = Executa(QStringLiteral("estrutura"), {"--base-restaurada"});
     EXPECT_EQ(depois.codigo, 0) << depois.erros.toStdString();
     EXPECT_EQ(depois.erros, QString());
 }
