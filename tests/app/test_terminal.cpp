@@ -891,3 +891,168 @@ TEST_F(Terminal, BackupScriptsThatCannotBeWrittenExit1AfterMessages239And261) {
     EXPECT_EQ(Ultimo_Diario().last().mid(0, 2),
               (QStringList{"FIM", "sucesso, sem os scripts de backup"}));
 }
+
+namespace {
+
+// Two romaneios of negative stock: the first's balance is its entry less a write-off of stock
+// only, which a second pass over it recomputes from the entry's average weight.
+const QString Romaneios_Negativos = QStringLiteral(
+    ";insert into ROM (FIL_COD, NUM, QDE, PSO_LIQ, PSO_BRU, ENT_QDE, ENT_PSO_LIQ, ENT_PSO_BRU) "
+    "values (1, 6001, -5, -50, -55, 50, 500, 550);"
+    "insert into ROM_BXA (ROM_NUM, SEQ, QDE, PSO_LIQ, PSO_BRU) values (6001, 1, 10, 0, 0);"
+    "insert into ROM (FIL_COD, NUM, QDE, PSO_LIQ, PSO_BRU, ENT_QDE, ENT_PSO_LIQ, ENT_PSO_BRU) "
+    "values (1, 6002, -2, -1, -1, 1, 1, 1)");
+
+// Where a run of the shipped step is killed: the row another session holds, so that the run
+// waits on the statement that names trecho; or, with no row, once the run has ended, its end
+// taken from the journal as a kill just before it would leave it.
+struct Ponto_De_Morte {
+    const char* nome;
+    const char* bloqueio;
+    const char* trecho;
+};
+
+void PrintTo(const Ponto_De_Morte& ponto, std::ostream* os) {
+    *os << ponto.nome;
+}
+
+class Interrupcao : public Terminal, public ::testing::WithParamInterface<Ponto_De_Morte> {
+protected:
+    // Waits until the run's journal shows a statement that names trecho sent and not yet ended.
+    bool Espera_Em_Curso(const QString& trecho) const {
+        const QDeadlineTimer prazo(20000);
+        while (!prazo.hasExpired()) {
+            const auto sql = Sql(Ultimo_Diario());
+            if (!sql.isEmpty() && sql.last().size() == 5 && sql.last().value(4).contains(trecho))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    void Espera_Trava_Livre() {
+        const QDeadlineTimer prazo(20000);
+        while (db.schema.scalar(Chave_Trava()) != "0" && !prazo.hasExpired())
+            QThread::msleep(50);
+    }
+
+    // The last journal as a run killed before its end would leave it.
+    void Tira_O_Fim() {
+        QFile file(Diarios().last());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray texto = file.readAll();
+        file.close();
+        ASSERT_TRUE(texto.endsWith('\n'));
+        texto.chop(1);
+        const qsizetype fim = texto.lastIndexOf('\n') + 1;
+        ASSERT_TRUE(texto.mid(fim).contains("\tFIM\t")) << texto.mid(fim).toStdString();
+        texto.truncate(fim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(texto);
+    }
+};
+
+TEST_P(Interrupcao, NextStartRefusesNamingTheStepAndTheStatementUntilTheRestoreIsSaid) {
+    const Ponto_De_Morte& ponto = GetParam();
+    db.load(Dados_Corrigiveis + Romaneios_Negativos);
+    if (*ponto.bloqueio) {
+        Bloqueia(QString::fromLatin1(ponto.bloqueio));
+        auto morta = Inicia(Programa_Ensaio, {"--executar"}, QStringLiteral("dados"));
+        ASSERT_TRUE(Espera_Em_Curso(QString::fromLatin1(ponto.trecho)));
+        morta->kill();
+        morta->waitForFinished();
+        Solta_Tabela();
+        Espera_Trava_Livre();
+    } else {
+        ASSERT_EQ(Executa(QStringLiteral("dados")).codigo, 0);
+        Tira_O_Fim();
+    }
+    const auto interrompida = Sql(Ultimo_Diario()).last();
+
+    const Resultado recusada = Executa(QStringLiteral("dados"));
+    EXPECT_EQ(recusada.codigo, 2);
+    for (const QString& trecho :
+         {QStringLiteral("A última atualização desta base de dados foi interrompida."),
+          QStringLiteral("Etapa: 09, passo 50\n"),
+          QStringLiteral("Última instrução enviada: ") +
+              interrompida.value(4).simplified().left(40),
+          QStringLiteral("deve ser restaurada do backup"), QStringLiteral("--base-restaurada")})
+        EXPECT_TRUE(recusada.erros.contains(trecho)) << trecho.toStdString() << "\n"
+                                                     << recusada.erros.toStdString();
+    EXPECT_TRUE(Linhas_Por_Instrucao(Ultimo_Diario()).isEmpty()); // nothing of the steps ran
+
+    const Resultado depois = Executa(QStringLiteral("dados"), {"--base-restaurada"});
+    EXPECT_EQ(depois.codigo, 0) << depois.erros.toStdString();
+    EXPECT_EQ(Ultimo_Diario().last().mid(0, 2), (QStringList{"FIM", "sucesso"}));
+    EXPECT_TRUE(Nota(Ultimo_Diario(), QStringLiteral("AVISO"), {})
+                    .value(1)
+                    .startsWith("a base de dados foi restaurada depois da atualização de "));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Etapa09, Interrupcao,
+    ::testing::Values(Ponto_De_Morte{"antes_da_primeira",
+                                     "select * from PDT where COD = 101 for update",
+                                     "update PDT set PSO_COD=null"},
+                      Ponto_De_Morte{"entre_as_correcoes",
+                                     "select * from ROM where NUM = 5003 for update",
+                                     "update ROM set PSO_LIQ=0, PSO_BRU=0 where QDE = 0"},
+                      Ponto_De_Morte{"no_laco_do_saldo",
+                                     "select * from ROM where NUM = 6002 for update", "'6002'"},
+                      Ponto_De_Morte{"depois_da_ultima", "", ""}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// The reason the check exists: a killed run repeated over the half-updated data, without the
+// restore, leaves other weights than one run would.
+TEST_F(Interrupcao, KilledRunRepeatedWithoutTheRestoreLeavesOtherWeightsThanOneRun) {
+    const auto pesos = [this] {
+        return db.schema.scalar(QStringLiteral(
+            "select QDE || ' / ' || PSO_LIQ || ' / ' || PSO_BRU from ROM where NUM = 6001"));
+    };
+    db.load(Dados_Corrigiveis + Romaneios_Negativos);
+    Bloqueia(QStringLiteral("select * from ROM where NUM = 6002 for update"));
+    auto morta = Inicia(Programa_Ensaio, {"--executar"}, QStringLiteral("dados"));
+    ASSERT_TRUE(Espera_Em_Curso(QStringLiteral("'6002'")));
+    morta->kill();
+    morta->waitForFinished();
+    Solta_Tabela();
+    Espera_Trava_Livre();
+    ASSERT_EQ(Executa(QStringLiteral("dados"), {"--base-restaurada"}).codigo, 0);
+    const QString repetida = pesos();
+
+    // The restore, then one run.
+    db.schema.exec(QStringLiteral("delete from PDT_PED_ITE_BXA;delete from ROM_BXA;delete from "
+                                  "ROM;delete from ETQ;delete from PDT"));
+    db.load(Dados_Corrigiveis + Romaneios_Negativos);
+    ASSERT_EQ(Executa(QStringLiteral("dados"), {"--repetir"}).codigo, 0);
+    EXPECT_EQ(pesos(), "40.000 / 500.000 / 550.000");
+    EXPECT_EQ(repetida, "40.000 / 400.000 / 440.000");
+}
+
+// With no version kept by the build, a run that went to the end runs again only when asked; a
+// dry run tells and goes on.
+TEST_F(Terminal, CompleteRunOfABuildWithoutVersionsRunsAgainOnlyWhenAsked) {
+    db.load(Dados_Corrigiveis);
+    ASSERT_EQ(Executa(QStringLiteral("dados")).codigo, 0);
+
+    const Resultado recusada = Executa(QStringLiteral("dados"));
+    EXPECT_EQ(recusada.codigo, 2);
+    EXPECT_TRUE(recusada.erros.contains(
+        QStringLiteral("Esta atualização já foi executada até o fim nesta base de dados em %1")
+            .arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")))))
+        << recusada.erros.toStdString();
+    EXPECT_TRUE(recusada.erros.contains(QStringLiteral("Para executá-la de novo: --repetir")));
+    EXPECT_TRUE(Linhas_Por_Instrucao(Ultimo_Diario()).isEmpty());
+
+    const Resultado simulada = Simula(QStringLiteral("dados"));
+    EXPECT_EQ(simulada.codigo, 0) << simulada.erros.toStdString();
+    EXPECT_TRUE(simulada.erros.startsWith(QStringLiteral(
+        "manutencao: aviso: Esta atualização já foi executada até o fim nesta base de dados em")))
+        << simulada.erros.toStdString();
+
+    const Resultado repetida = Executa(QStringLiteral("dados"), {"--repetir"});
+    EXPECT_EQ(repetida.codigo, 0) << repetida.erros.toStdString();
+    EXPECT_FALSE(Linhas_Por_Instrucao(Ultimo_Diario()).isEmpty());
+}
+
+} // namespace
