@@ -131,6 +131,8 @@ QString Resultado(const Atualizacao* execucao) {
         return QStringLiteral("recusada");
     if (!execucao->Executada())
         return QStringLiteral("não executada");
+    if (execucao->Interrompida())
+        return QStringLiteral("interrompida");
     if (execucao->Falhou())
         return QStringLiteral("falha");
     return execucao->Scripts_Falharam() ? QStringLiteral("sucesso, sem os scripts de backup")
@@ -142,6 +144,29 @@ void Registra_Fim(const Ambiente_Manutencao& ambiente, const QString& resultado,
     if (!ambiente.diario)
         return;
     ambiente.diario->Note(QStringLiteral("FIM"), {resultado, dialogos->Ultimo_Texto()});
+    ambiente.diario->Sync();
+}
+
+// A run stopped on request: one line on standard error, and the journal's end, each with where it
+// stopped.
+void Registra_Interrupcao(const Ambiente_Manutencao& ambiente, const Atualizacao& execucao) {
+    QString onde;
+    if (ambiente.diario) {
+        const platform::db::StatementRecord ultima = ambiente.diario->LastSent();
+        if (ultima.step != 0)
+            onde = QStringLiteral("na etapa %1, passo %2, na instrução: %3")
+                       .arg(ultima.step, 2, 10, QLatin1Char('0'))
+                       .arg(ultima.pass)
+                       .arg(Simulacao::Uma_Linha(ultima.statement));
+    }
+    const QString texto =
+        QStringLiteral("atualização interrompida por %1%2; a base de dados deve ser restaurada "
+                       "do backup antes de uma nova atualização")
+            .arg(execucao.Interrupcao(), onde.isEmpty() ? QString() : u' ' + onde);
+    QTextStream(stderr) << "manutencao: " << texto << Qt::endl;
+    if (!ambiente.diario)
+        return;
+    ambiente.diario->Note(QStringLiteral("FIM"), {QStringLiteral("interrompida"), texto});
     ambiente.diario->Sync();
 }
 
@@ -333,6 +358,7 @@ void Prepara_Execucao(const Ambiente_Manutencao& ambiente, Sessao_Manutencao& se
     auto& conexao = dados.FDConnection;
     Registra(ambiente, QStringLiteral("conexao"), Conexao_Sem_Senha(conexao.Params()));
     sessao.vigia.emplace(conexao, ambiente.cria_vigia(conexao.Params(), conexao.Journal()));
+    conexao.SetLockLimit(Espera_Maxima_Bloqueio());
     Le_Empresa(dados);
     Le_Versao_Dados(dados);
     Registra_Instalacao(ambiente);
@@ -411,7 +437,11 @@ int Manutencao(const Ambiente_Manutencao& ambiente) {
         platform::ShortDateFormat() = QStringLiteral("dd/mm/yy");
         codigo = sessao.vista->Executa();
     }
-    Registra_Fim(ambiente, Resultado(sessao.vista ? sessao.vista->Execucao() : nullptr),
-                 dialogos_no_diario);
+    const Atualizacao* execucao = sessao.vista ? sessao.vista->Execucao() : nullptr;
+    if (execucao && execucao->Interrompida()) {
+        Registra_Interrupcao(ambiente, *execucao);
+        return Saida_Execucao_Falhou;
+    }
+    Registra_Fim(ambiente, Resultado(execucao), dialogos_no_diario);
     return codigo;
 }

@@ -131,6 +131,15 @@ QString Vigia_Bloqueio::Ended(const QString& erro) {
     return erro;
 }
 
+void Vigia_Bloqueio::Interrupt() {
+    const std::lock_guard trava(mutex_);
+    QString problema;
+    if (em_curso_ && sessao_ && !sessao_->Cancel(problema))
+        avisa(QStringLiteral("a instrução em curso não pôde ser cancelada (%1); a atualização "
+                             "para quando ela terminar")
+                  .arg(problema));
+}
+
 qint64 Vigia_Bloqueio::decorrido_ms() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                  inicio_)

@@ -56,6 +56,7 @@ public:
 
     void Started(platform::db::Connection& conexao) override;
     QString Ended(const QString& erro) override;
+    void Interrupt() override;
 
 private:
     void trabalha();

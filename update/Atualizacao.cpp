@@ -3,6 +3,7 @@
 #include "base/Data_Module.h"
 #include "base/Estado_Inicio.h"
 #include "platform/Exception.h"
+#include "platform/os/StopRequests.h"
 #include "shared/Backup.h"
 #include "shared/Funcoes.h"
 #include "update/Identidade.h"
@@ -69,10 +70,19 @@ bool Atualizacao::Executa() {
         return false;
     executada_ = true;
     em_andamento_ = true;
+    // A request to stop the process stops the run at the statement under way instead.
+    auto& conexao = dados.FDConnection;
+    const platform::os::StopRequests parada([&conexao](const QString& pedido) {
+        conexao.Interrupt(QStringLiteral("Atualização interrompida por %1").arg(pedido));
+    });
     struct Fim {
-        bool& em_andamento;
-        ~Fim() { em_andamento = false; }
-    } fim{em_andamento_};
+        Atualizacao& execucao;
+        const platform::os::StopRequests& parada;
+        ~Fim() {
+            execucao.em_andamento_ = false;
+            execucao.interrupcao_ = parada.Name();
+        }
+    } fim{*this, parada};
     tela.ShowNotice(Aviso_Andamento);
     if (!Maq_Sup)
         tela.BlockInput(true);
@@ -83,6 +93,11 @@ bool Atualizacao::Executa() {
         // Only what escapes a step frame arrives here; it is added to what the steps recorded.
         Erro = true;
         Num_Err += QStringLiteral("\r\n") + platform::MessageOf(erro);
+    }
+    if (parada.Requested()) {
+        tela.BlockInput(false);
+        tela.ShowNotice(simulacao_ ? Aviso_Simulacao_Desfeita : Aviso_Restauracao);
+        return true;
     }
     Finaliza();
     concluida_ = true;

@@ -53,6 +53,11 @@ public:
     // The run went through, but its backup and restore scripts could not be written: those left
     // in the data folder are of an earlier version (message 239 said so).
     bool Scripts_Falharam() const { return scripts_falharam_; }
+    // The run was stopped on request (Ctrl-C, SIGTERM, SIGHUP, the desktop session's end): the
+    // statement under way was cancelled where the database allows, no later one was sent, and no
+    // dialog tells the outcome. Its name says which request.
+    bool Interrompida() const { return !interrupcao_.isEmpty(); }
+    const QString& Interrupcao() const { return interrupcao_; }
 
     bool Erro = false; // a step, or the run, failed
     QString Num_Err;   // the failing pass, two line breaks, the message
@@ -114,4 +119,5 @@ private:
     bool executada_ = false;
     bool concluida_ = false;
     bool scripts_falharam_ = false;
+    QString interrupcao_;
 };

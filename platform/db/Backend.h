@@ -27,6 +27,8 @@ public:
     virtual QString QtDriver() const = 0;
     // Done on a connection just opened, before its settings are sent.
     virtual void Prepare(QSqlDatabase& database) const = 0;
+    // The driver's connect options, set before the connection opens.
+    virtual QString ConnectOptions(const Connection&) const { return {}; }
     // The statements every session starts with.
     virtual QStringList SessionStatements(const Connection& connection) const = 0;
     // Checks the session once its settings are in place.

@@ -8,6 +8,10 @@
 // What the backends share of their locks and inspectors.
 namespace platform::db::support {
 
+// Seconds the database's own lock limit adds to the run's, so that the lock watch, which names the
+// holder, acts first.
+constexpr qint64 LockTimeoutMargin = 10;
+
 inline const QString LockQueryName = QStringLiteral("SessionLock");
 inline const QString InspectorQueryName = QStringLiteral("LockInspector");
 

@@ -104,6 +104,7 @@ void Connection::Open() {
         db.setHostName(server);
     if (const QString port = Param(QStringLiteral("Port")); !port.isEmpty())
         db.setPort(port.toInt());
+    db.setConnectOptions(chosen.ConnectOptions(*this));
     if (!db.open()) {
         const DatabaseError error = chosen.Error(db.lastError());
         db = QSqlDatabase();
@@ -159,6 +160,21 @@ void Connection::Abandon() {
     backend_ = nullptr;
     inTransaction_ = false;
     ++boundaries_;
+}
+
+void Connection::Interrupt(const QString& reason) {
+    {
+        const std::lock_guard lock(interruptMutex_);
+        interruptReason_ = reason;
+    }
+    interrupted_ = true;
+    if (StatementWatch* watch = watch_)
+        watch->Interrupt();
+}
+
+QString Connection::InterruptReason() const {
+    const std::lock_guard lock(interruptMutex_);
+    return interruptReason_;
 }
 
 void Connection::Close() {

@@ -5,6 +5,8 @@
 
 #include <QSqlDatabase>
 #include <QStringList>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace platform::db {
@@ -48,6 +50,18 @@ public:
     // Told when each statement starts and ends; none when nullptr.
     void SetWatch(StatementWatch* watch) { watch_ = watch; }
     StatementWatch* Watch() const { return watch_; }
+
+    // How long, in seconds, a statement may wait for another session's lock (0: for ever); the
+    // database itself is told a little more, so that a statement whose program is gone never
+    // waits past it. Set before the connection opens.
+    void SetLockLimit(int seconds) { lockLimit_ = seconds; }
+    int LockLimit() const { return lockLimit_; }
+
+    // From any thread (a request to stop the process): the statement under way is cancelled where
+    // the database allows, and it and every later one fail with reason; no later one is sent.
+    void Interrupt(const QString& reason);
+    bool Interrupted() const { return interrupted_; }
+    QString InterruptReason() const;
 
     // One transaction over the statements that follow, until Rollback undoes them.
     void Begin();
@@ -97,6 +111,10 @@ private:
     QStringList params_;
     JournalSink* journal_ = nullptr;
     StatementWatch* watch_ = nullptr;
+    int lockLimit_ = 0;
+    std::atomic<bool> interrupted_ = false;
+    mutable std::mutex interruptMutex_;
+    QString interruptReason_;
     // From the opening to the closing: a statement that failed because the session died still
     // reads its error through it, without opening anew.
     const Backend* backend_ = nullptr;

@@ -13,6 +13,7 @@ enum class ErrorKind {
     NoSuchObject,      // a table, view or routine the user cannot see
     LockWaitCancelled, // the statement was cancelled while it ran (the lock watch's cancel)
     ConnectionLost,    // the session is gone
+    Interrupted,       // the run was asked to stop (Connection::Interrupt)
 };
 
 // A statement or connection the database refused; the message is the driver's own text.

@@ -9,12 +9,14 @@
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace platform::db {
 
 namespace {
 
 using support::Literal;
+using support::LockTimeoutMargin;
 
 // A DBMS_LOCK user lock, named after the schema. Taking it also names the session, for whoever
 // looks at the database's sessions.
@@ -206,9 +208,17 @@ public:
 
     // Fixed number and date formats whatever NLS_LANG the server or the client has, so that
     // numbers sent as text read back alike ('12.5', never '12,5') and dates are day first.
-    QStringList SessionStatements(const Connection&) const override {
-        return {QStringLiteral("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,'"),
-                QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'DD/MM/RR'")};
+    // A DDL statement waits for a lock no longer than the run's limit (and the margin the lock
+    // watch needs to name the holder first). Oracle has no such limit for DML.
+    QStringList SessionStatements(const Connection& connection) const override {
+        QStringList statements{QStringLiteral("ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,'"),
+                               QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'DD/MM/RR'")};
+        if (connection.LockLimit() > 0)
+            statements.append(
+                QStringLiteral("ALTER SESSION SET DDL_LOCK_TIMEOUT = %1")
+                    .arg(std::min<qint64>(qint64(connection.LockLimit()) + LockTimeoutMargin,
+                                          1000000)));
+        return statements;
     }
 
     void Verify(QSqlDatabase&, const Connection&) const override {}

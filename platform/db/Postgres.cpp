@@ -16,6 +16,7 @@ namespace platform::db {
 namespace {
 
 using support::Literal;
+using support::LockTimeoutMargin;
 
 class PostgresAdvisoryLock : public SessionLock {
 public:
@@ -207,6 +208,18 @@ public:
     QString QtDriver() const override { return QStringLiteral("QPSQL"); }
 
     void Prepare(QSqlDatabase& database) const override { InstallOracleEmulation(database); }
+
+    // The server's own limits, so that a program killed in a statement leaves nothing running:
+    // the server checks every 2 s that the client is still there, and a lock is waited for no
+    // longer than the run's limit (and a margin that leaves the limit to the lock watch, which
+    // names the holder).
+    QString ConnectOptions(const Connection& connection) const override {
+        QString options = QStringLiteral("-c client_connection_check_interval=2000");
+        if (connection.LockLimit() > 0)
+            options += QStringLiteral(" -c lock_timeout=%1")
+                           .arg((qint64(connection.LockLimit()) + LockTimeoutMargin) * 1000);
+        return QStringLiteral("options='%1'").arg(options);
+    }
 
     // The same date order as Oracle's session gets, and the emulation after the working schema,
     // so that new tables land in the working schema.

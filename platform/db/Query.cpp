@@ -146,6 +146,8 @@ void Query::connectionGone() {
 
 QSqlQuery& Query::run() {
     Close();
+    if (connection_.Interrupted())
+        throw DatabaseError(connection_.InterruptReason(), ErrorKind::Interrupted);
     const QString statement = sql_.Text();
     JournalSink* journal = connection_.Journal();
     try {
@@ -168,6 +170,10 @@ QSqlQuery& Query::run() {
         holding_ = true;
         if (!cursor.exec(connection_.Translate(statement))) {
             const DatabaseError error = connection_.backend_->Error(cursor.lastError());
+            if (connection_.Interrupted())
+                throw DatabaseError(connection_.InterruptReason() + QStringLiteral("\r\n") +
+                                        watch.Failed(error.message()),
+                                    ErrorKind::Interrupted);
             throw DatabaseError(watch.Failed(error.message()), error.kind());
         }
     } catch (const Exception& error) {

@@ -32,6 +32,11 @@ void JournalSink::Note(const QString& kind, const QStringList& fields) {
     note(kind, fields);
 }
 
+StatementRecord JournalSink::LastSent() {
+    const std::lock_guard lock(mutex_);
+    return current_;
+}
+
 void JournalSink::Sync() {
     const std::lock_guard lock(mutex_);
     sync();

@@ -49,6 +49,8 @@ public:
     void Note(const QString& kind, const QStringList& fields);
     // Puts what has been written on the disk itself, where a power cut leaves it.
     void Sync();
+    // The last statement sent, with its step and pass.
+    StatementRecord LastSent();
 
 protected:
     // Called with mutex_ held, one at a time whatever the threads.

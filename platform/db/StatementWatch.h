@@ -17,6 +17,8 @@ public:
     // The statement has ended with the database's error, empty when it went through. Answers the
     // error as it is to be raised: the watch explains a statement it has cancelled.
     virtual QString Ended(const QString& error) = 0;
+    // From another thread: cancels the statement under way, where the database allows.
+    virtual void Interrupt() {}
 };
 
 // Started and Ended around one statement of a connection that has a watch.

@@ -34,6 +34,10 @@ struct Caso {
     int ilegiveis;
 };
 
+void PrintTo(const Caso& caso, std::ostream* os) {
+    *os << caso.nome;
+}
+
 class Execucao_Anterior_Lida : public ::testing::TestWithParam<Caso> {};
 
 TEST_P(Execucao_Anterior_Lida, ComoODiarioConta) {

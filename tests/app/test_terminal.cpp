@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -1027,6 +1028,49 @@ TEST_F(Interrupcao, KilledRunRepeatedWithoutTheRestoreLeavesOtherWeightsThanOneR
     ASSERT_EQ(Executa(QStringLiteral("dados"), {"--repetir"}).codigo, 0);
     EXPECT_EQ(pesos(), "40.000 / 500.000 / 550.000");
     EXPECT_EQ(repetida, "40.000 / 400.000 / 440.000");
+}
+
+// Ctrl-C while a statement waits for another session's lock: the statement is cancelled on the
+// server, so it never runs, and the run ends with its journal saying where it stopped.
+TEST_F(Interrupcao, CtrlCCancelsTheStatementUnderWayWhichNeverRuns) {
+    db.load(Dados_Corrigiveis + Romaneios_Negativos);
+    Bloqueia(QStringLiteral("select * from ROM where NUM = 6002 for update"));
+    auto parada = Inicia(Programa_Ensaio, {"--executar"}, QStringLiteral("dados"));
+    ASSERT_TRUE(Espera_Em_Curso(QStringLiteral("'6002'")));
+    ASSERT_EQ(::kill(static_cast<pid_t>(parada->processId()), SIGINT), 0);
+    const Resultado r = Termina(*parada);
+    EXPECT_EQ(r.codigo, 1);
+    const QString linha = QStringLiteral(
+        "manutencao: atualização interrompida por Ctrl-C (SIGINT) na etapa 09, passo 50, na "
+        "instrução: update ROM set QDE = '1.000'");
+    EXPECT_TRUE(r.erros.contains(linha)) << r.erros.toStdString();
+    EXPECT_TRUE(r.erros.endsWith(QStringLiteral(
+        "; a base de dados deve ser restaurada do backup antes de uma nova atualização\n")))
+        << r.erros.toStdString();
+    const auto fim = Ultimo_Diario().last();
+    EXPECT_EQ(fim.mid(0, 2), (QStringList{"FIM", "interrompida"}));
+    EXPECT_TRUE(fim.value(2).startsWith(linha.mid(12))) << fim.join(u'|').toStdString();
+
+    Solta_Tabela();
+    Espera_Trava_Livre();
+    EXPECT_EQ(db.schema.scalar(QStringLiteral("select QDE from ROM where NUM = 6002")), "-2");
+    // And the next start asks for the restore.
+    EXPECT_EQ(Executa(QStringLiteral("dados")).codigo, 2);
+}
+
+// A run killed outright while its statement waits: the server notices its client gone and ends
+// the statement while the other session still holds the row, so it never commits.
+TEST_F(Interrupcao, KilledRunsStatementIsEndedByTheServerAndNeverCommits) {
+    db.load(Dados_Corrigiveis + Romaneios_Negativos);
+    Bloqueia(QStringLiteral("select * from ROM where NUM = 6002 for update"));
+    auto morta = Inicia(Programa_Ensaio, {"--executar"}, QStringLiteral("dados"));
+    ASSERT_TRUE(Espera_Em_Curso(QStringLiteral("'6002'")));
+    morta->kill();
+    morta->waitForFinished();
+    Espera_Trava_Livre(); // the killed run's session has ended
+    EXPECT_EQ(db.schema.scalar(Chave_Trava()), "0");
+    Solta_Tabela();
+    EXPECT_EQ(db.schema.scalar(QStringLiteral("select QDE from ROM where NUM = 6002")), "-2");
 }
 
 // With no version kept by the build, a run that went to the end runs again only when asked; a
