@@ -91,6 +91,21 @@ QString Erro_Usuarios_Logados(const platform::Exception& erro) {
            erro.message();
 }
 
+// A holder of this machine whose process is gone left its session behind, waiting in a statement
+// that has yet to end: said, with the session a DBA would end. Empty otherwise.
+QString Titular_Terminado(const platform::db::LockHolder& titular) {
+    bool numero = false;
+    const qint64 processo = titular.process.toLongLong(&numero);
+    const QString maquina = titular.machine.section(u'\\', -1);
+    if (!numero || maquina.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) != 0 ||
+        platform::os::ProcessIsRunning(processo))
+        return {};
+    return QStringLiteral("\r\no processo %1 já terminou; a sessão dele no banco de dados ainda "
+                          "está ativa (%2)\r\n")
+        .arg(titular.process,
+             titular.session.isEmpty() ? QStringLiteral("sessão desconhecida") : titular.session);
+}
+
 // Empty when this run holds the schema, or when the schema's owner may not use the lock: the run
 // then goes on as it always did, unguarded against a run from another process, and says so once.
 // Otherwise the refusal's text.
@@ -104,9 +119,10 @@ QString Toma_Trava(const Ambiente_Manutencao& ambiente, platform::db::SessionLoc
             return texto.isEmpty() ? QStringLiteral("desconhecido") : texto;
         };
         return QStringLiteral("A base de dados já está sendo atualizada por outra execução deste "
-                              "programa.\r\n\r\nMáquina: %1\r\nProcesso: %2\r\n\r\nAguarde o "
+                              "programa.\r\n\r\nMáquina: %1\r\nProcesso: %2\r\n%3\r\nAguarde o "
                               "fim dessa atualização antes de executar outra.")
-            .arg(ou_desconhecido(titular.machine), ou_desconhecido(titular.process));
+            .arg(ou_desconhecido(titular.machine), ou_desconhecido(titular.process),
+                 Titular_Terminado(titular));
     } catch (const platform::db::DatabaseError& erro) {
         if (erro.kind() == platform::db::ErrorKind::NoPrivilege) {
             const QString aviso =

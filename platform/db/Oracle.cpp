@@ -8,6 +8,7 @@
 #include "platform/db/SessionLock.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -46,15 +47,27 @@ public:
     LockHolder Holder() override {
         try {
             query_.Open(
-                QStringLiteral("select s.MACHINE, s.PROCESS from V$LOCK l, V$SESSION s, "
+                QStringLiteral("select s.MACHINE, s.PROCESS, s.CLIENT_INFO, s.SID, s.SERIAL# as "
+                               "SERIAL from V$LOCK l, V$SESSION s, "
                                "SYS.DBMS_LOCK_ALLOCATED a where a.NAME = %1 and l.TYPE = 'UL' "
                                "and l.ID1 = a.LOCKID and l.LMODE = 6 and s.SID = l.SID and "
                                "s.AUDSID <> userenv('SESSIONID')")
                     .arg(name_));
             if (query_.IsEmpty())
                 return {};
-            return {query_.FieldByName(QStringLiteral("MACHINE")).AsString(),
-                    query_.FieldByName(QStringLiteral("PROCESS")).AsString()};
+            // Our own sessions name their process in CLIENT_INFO ("pid@machine"); PROCESS is the
+            // client's "pid:thread" on Windows.
+            const QString info = query_.FieldByName(QStringLiteral("CLIENT_INFO")).AsString();
+            static const QRegularExpression ours(QStringLiteral("^(\\d+)@"));
+            const auto label = ours.match(info);
+            return {
+                query_.FieldByName(QStringLiteral("MACHINE")).AsString(),
+                label.hasMatch()
+                    ? label.captured(1)
+                    : query_.FieldByName(QStringLiteral("PROCESS")).AsString().section(u':', 0, 0),
+                QStringLiteral("SID %1, SERIAL# %2")
+                    .arg(query_.FieldByName(QStringLiteral("SID")).AsString(),
+                         query_.FieldByName(QStringLiteral("SERIAL")).AsString())};
         } catch (const DatabaseError&) {
             return {}; // no access to the views: the holder stays unnamed
         }

@@ -38,18 +38,25 @@ public:
         query_.Open(
             QStringLiteral(
                 "select a.application_name as LABEL, coalesce(a.client_hostname, "
-                "host(a.client_addr), '') as MACHINE from pg_locks l join pg_stat_activity a on "
+                "host(a.client_addr), '') as MACHINE, a.pid as SESSION_PID, coalesce(a.state, '') "
+                "as SESSION_STATE from pg_locks l join pg_stat_activity a on "
                 "a.pid = l.pid where l.locktype = 'advisory' and l.granted and l.objsubid = 2 and "
                 "l.classid = hashtext(%1)::oid and l.objid = hashtext(current_schema())::oid and "
                 "l.pid <> pg_backend_pid()")
                 .arg(Literal(name_)));
         if (query_.IsEmpty())
             return {};
+        // The state is told to the session's own user alone.
+        QString session = QStringLiteral("processo %1 do servidor")
+                              .arg(query_.FieldByName(QStringLiteral("SESSION_PID")).AsString());
+        if (const QString state = query_.FieldByName(QStringLiteral("SESSION_STATE")).AsString();
+            !state.isEmpty())
+            session += QStringLiteral(", estado ") + state;
         static const QRegularExpression ours(QStringLiteral("^manutencao (\\d+)@(.*)$"));
         const auto label = ours.match(query_.FieldByName(QStringLiteral("LABEL")).AsString());
         if (label.hasMatch())
-            return {label.captured(2), label.captured(1)};
-        return {query_.FieldByName(QStringLiteral("MACHINE")).AsString(), {}};
+            return {label.captured(2), label.captured(1), session};
+        return {query_.FieldByName(QStringLiteral("MACHINE")).AsString(), {}, session};
     }
 
 private:

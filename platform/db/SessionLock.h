@@ -10,7 +10,8 @@ namespace platform::db {
 // Who holds a lock, as far as the database can tell; a part it cannot tell stays empty.
 struct LockHolder {
     QString machine;
-    QString process;
+    QString process; // the program's process on its machine
+    QString session; // the database's session, as a DBA would end it
 };
 
 enum class LockOutcome {

@@ -25,4 +25,8 @@ QString TaskkillParameters(qint64 pid);
 // `executable`: a number read from a table may name any process of this machine.
 ProcessTreeEnder SystemProcessTreeEnder(const QString& executable);
 
+// Whether process pid of this machine is still running; true when that cannot be told (no right
+// to look at it).
+bool ProcessIsRunning(qint64 pid);
+
 } // namespace platform::os

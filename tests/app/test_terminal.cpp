@@ -390,6 +390,27 @@ TEST_F(Terminal, TwoRunsStartedTogetherOneRunsTheOtherNamesItAndRefuses) {
     EXPECT_EQ(Executa(QStringLiteral("estrutura"), {"--repetir"}).codigo, 0);
 }
 
+// The lock held by a session whose program, on this machine, is gone: the refusal says so and
+// names the session to end.
+TEST_F(Terminal, RefusalNamesAHolderWhoseProcessIsGoneAndTheSessionItLeft) {
+    QProcess acabado;
+    acabado.start(QStringLiteral("sh"), {"-c", "echo $$"});
+    ASSERT_TRUE(acabado.waitForFinished());
+    const QString morto = QString::fromLatin1(acabado.readAllStandardOutput()).trimmed();
+    db.schema.exec(QStringLiteral("select set_config('application_name', 'manutencao %1@%2', "
+                                  "false);select pg_advisory_lock(hashtext('MANUTENCAO'), "
+                                  "hashtext(current_schema()))")
+                       .arg(morto, QSysInfo::machineHostName()));
+    const QString sessao = db.schema.scalar(QStringLiteral("select pg_backend_pid()"));
+    const Resultado r = Executa();
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_TRUE(r.erros.contains(QStringLiteral("Processo: %1\n\no processo %1 já terminou; a "
+                                                "sessão dele no banco de dados ainda está ativa "
+                                                "(processo %2 do servidor")
+                                     .arg(morto, sessao)))
+        << r.erros.toStdString();
+}
+
 TEST_F(Terminal, KilledRunLeavesItsJournalUpToTheStatementSentAndItsLockGoes) {
     Segura_Tabela();
     auto morta = Inicia(Programa_Ensaio, {"--executar"});
