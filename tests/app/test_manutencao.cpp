@@ -16,6 +16,9 @@
 #include "update/Mnt.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -439,4 +442,51 @@ TEST_F(StartUp, BrokenLoginTableShowsMessage265) {
         EXPECT_EQ(frm_Usu_Log, nullptr);
         EXPECT_EQ(frm_Mnt, nullptr);
     }
+}
+
+// In the window, the last run on this database, interrupted, is asked about before anything else
+// is shown: Não (the default) ends the program with nothing run; Sim is journaled and goes on.
+TEST_F(StartUp, InterruptedLastRunIsAskedAboutAndNaoEndsTheProgram) {
+    ErpDatabase db;
+    useInstallation(db);
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    QFile anterior(QDir(pasta.path()).filePath(QStringLiteral("manutencao_20261210_080000.log")));
+    ASSERT_TRUE(anterior.open(QIODevice::WriteOnly));
+    anterior.write(("2026-12-10 08:00:00.000\tINICIO\tconexao\t" +
+                    platform::db::ParamsWithoutPassword(*ambiente.conexao).join(u';') +
+                    "\n2026-12-10 08:00:01.000\tSQL\t09\t50\tfdqry_Funcao\tupdate ROM set QDE=0 "
+                    "where QDE is null")
+                       .toUtf8());
+    anterior.close();
+    ambiente.pastas_diario = {pasta.path()};
+    ambiente.diario = &journal;
+    const QString pergunta = QStringLiteral(
+        "A última atualização desta base de dados foi interrompida.\r\n\r\nInício: 10/12/2026 "
+        "08:00:00\r\nEtapa: 09, passo 50\r\nÚltima instrução enviada: update ROM set QDE=0 where "
+        "QDE is null\r\n\r\nA base de dados pode ter ficado atualizada pela metade e deve ser "
+        "restaurada do backup antes de uma nova atualização.\r\n\r\nA base de dados já foi "
+        "restaurada?");
+
+    EXPECT_EQ(Manutencao(ambiente), Saida_Partida_Recusada);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].request.text, pergunta);
+    EXPECT_EQ(dialogs.shown[0].request.kind, DialogKind::Confirmation);
+    EXPECT_EQ(dialogs.shown[0].request.buttons, (QVector<Button>{Button::Yes, Button::No}));
+    EXPECT_EQ(dialogs.shown[0].request.defaultButton, Button::No);
+    EXPECT_TRUE(platform::ui::Terminated());
+
+    platform::ui::ResetTermination();
+    ResetProgramState();
+    dialogs.shown.clear();
+    dialogs.answers = {platform::dialogs::mrYes};
+    watchWindows();
+    EXPECT_EQ(Manutencao(ambiente), Saida_Sucesso);
+    EXPECT_TRUE(windowsSeen.contains(QStringLiteral("frm_Mnt")));
+    bool journaled = false;
+    for (const auto& note : journal.notes())
+        journaled |= note.kind == QLatin1String("AVISO") &&
+                     note.fields.value(0).startsWith(QStringLiteral(
+                         "a base de dados foi restaurada depois da atualização de "));
+    EXPECT_TRUE(journaled);
 }
