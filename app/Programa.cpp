@@ -19,7 +19,7 @@
 namespace {
 
 const char* const Uso =
-    "Uso: manutencao [--executar | --simular] [--desconectar-usuarios]\n"
+    "Uso: manutencao [--executar | --simular] [--desconectar-usuarios] [--sem-backup-recente]\n"
     "     manutencao --help\n"
     "\n"
     "Sem opções abre a janela de atualização da base de dados.\n"
@@ -38,6 +38,11 @@ const char* const Uso =
     "  --desconectar-usuarios\n"
     "              com \"Testa usuários logados\" marcado, desconecta os usuários logados (como\n"
     "              F8 na janela) em vez de recusar a atualização.\n"
+    "  --sem-backup-recente\n"
+    "              executa mesmo quando nem a pasta de backup (PST_BKP de PRM_GER, ou\n"
+    "              C:\\Bases\\ numa máquina de suporte) nem a do Data Pump têm um backup (*.DMP)\n"
+    "              das últimas MANUTENCAO_BACKUP_HORAS horas; sem ela a atualização é recusada\n"
+    "              (2). A simulação apenas avisa.\n"
     "  --help      mostra este texto.\n"
     "\n"
     "O diário de execução vai para C:\\Vindara\\Dados\\ (ou para a pasta temporária, quando\n"
@@ -55,6 +60,8 @@ const char* const Uso =
     "                             um usuário encerra (padrão Vindara.exe)\n"
     "  MANUTENCAO_BLOQUEIO_ESPERA quanto uma instrução espera o bloqueio de outra sessão antes de\n"
     "                             ser cancelada, em segundos (padrão 600; 0 espera sempre)\n"
+    "  MANUTENCAO_BACKUP_HORAS    a idade máxima, em horas, do backup mais recente para que a\n"
+    "                             atualização comece sem perguntar (padrão 24; 0 não verifica)\n"
     "  MANUTENCAO_TESTA_USUARIOS_LOGADOS\n"
     "                             1 marca a opção \"Testa usuários logados\"\n"
     "  MANUTENCAO_SIMULAR_COMO_ORACLE\n"
@@ -67,6 +74,7 @@ enum class Modo { Janela, Terminal, Simulacao, Ajuda, Invalido };
 struct Linha_De_Comando {
     Modo modo = Modo::Janela;
     bool desconectar_usuarios = false;
+    bool sem_backup_recente = false;
     QString recusada; // why the command line was not understood
 };
 
@@ -89,15 +97,21 @@ Linha_De_Comando Le_Linha(int argc, char* argv[]) {
         else if (opcao == QLatin1String("--desconectar-usuarios") && !linha.desconectar_usuarios) {
             linha.desconectar_usuarios = true;
             continue;
+        } else if (opcao == QLatin1String("--sem-backup-recente") && !linha.sem_backup_recente) {
+            linha.sem_backup_recente = true;
+            continue;
         } else
             return invalida(QStringLiteral("opção desconhecida: ") + opcao);
         if (linha.modo != Modo::Janela || (modo == Modo::Ajuda && argc > 2))
             return invalida(QStringLiteral("opção fora de lugar: ") + opcao);
         linha.modo = modo;
     }
-    if (linha.desconectar_usuarios && linha.modo != Modo::Terminal && linha.modo != Modo::Simulacao)
+    const bool pelo_terminal = linha.modo == Modo::Terminal || linha.modo == Modo::Simulacao;
+    if (linha.desconectar_usuarios && !pelo_terminal)
         return invalida(QStringLiteral("--desconectar-usuarios só vale com --executar ou "
                                        "--simular"));
+    if (linha.sem_backup_recente && !pelo_terminal)
+        return invalida(QStringLiteral("--sem-backup-recente só vale com --executar ou --simular"));
     return linha;
 }
 
@@ -161,6 +175,7 @@ int Programa(int argc, char* argv[], const Plano_Atualizacao& plano) {
     ambiente.simula_como_oracle =
         qEnvironmentVariable("MANUTENCAO_SIMULAR_COMO_ORACLE") == QLatin1String("1");
     ambiente.desconectar_usuarios = linha.desconectar_usuarios;
+    ambiente.sem_backup_recente = linha.sem_backup_recente;
     const auto diario = Abre_Diario(erros);
     ambiente.diario = diario.get();
     return Manutencao(ambiente);
