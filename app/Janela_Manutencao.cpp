@@ -1,5 +1,6 @@
 #include "app/Janela_Manutencao.h"
 
+#include "app/Verifica_Backup.h"
 #include "logged_users/Usu_Log.h"
 #include "platform/ui/Application.h"
 #include "update/Mnt.h"
@@ -21,9 +22,10 @@ void centraliza(QWidget& janela) {
 class Vista_Janela : public Vista_Manutencao {
 public:
     Vista_Janela(Tdm& dados, const Ambiente_Manutencao& ambiente)
-        : dados_(dados), ambiente_(ambiente),
+        : dados_(dados), ambiente_(ambiente), backup_(ambiente.limite_backup()),
           janela_(std::make_unique<Tfrm_Mnt>(dados, *ambiente.plano)) {
         frm_Mnt = janela_.get();
+        janela_->Antes_Da_Execucao = [this] { return backup_.Na_Janela(dados_); };
     }
     ~Vista_Janela() override { frm_Mnt = nullptr; }
     Vista_Janela(const Vista_Janela&) = delete;
@@ -53,6 +55,7 @@ public:
 private:
     Tdm& dados_;
     const Ambiente_Manutencao& ambiente_;
+    const Verifica_Backup backup_; // read before the window is made: a bad limit leaves no window
     const std::unique_ptr<Tfrm_Mnt> janela_;
 };
 

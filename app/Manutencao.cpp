@@ -192,6 +192,7 @@ public:
     Vista_Terminal(Tdm& dados, const Ambiente_Manutencao& ambiente)
         : tela_(*ambiente.terminal), dados_(dados), ambiente_(ambiente) {
         tela_.Cria(*ambiente.plano);
+        tela_.Verifica_Backup_Com(ambiente.limite_backup(), ambiente.sem_backup_recente);
     }
 
     bool Verifica_Usuarios_Logados() override {

@@ -4,6 +4,7 @@
 #include "app/Vigia_Bloqueio.h"
 #include "platform/db/SessionLock.h"
 #include "platform/os/Process.h"
+#include "shared/Configuracao.h"
 #include "update/Plano_Atualizacao.h"
 
 #include <QStringList>
@@ -63,6 +64,11 @@ struct Ambiente_Manutencao {
     bool base_restaurada = false;
     bool repetir = false;
     platform::os::ProcessTreeEnder encerra_processo; // ends an ERP user's processes
+    // The backup check as the run is about to start: its limit in hours, read as the run's face
+    // is made (0 turns the check off), and, from the terminal, a run that goes on without a
+    // recent backup.
+    std::function<int()> limite_backup = Limite_Backup;
+    bool sem_backup_recente = false;
 
     static Ambiente_Manutencao Do_Processo();
     static std::unique_ptr<platform::db::SessionLock> Trava_Execucao(platform::db::Connection&);

@@ -22,7 +22,7 @@ namespace {
 
 const char* const Uso =
     "Uso: manutencao [--executar | --simular] [--desconectar-usuarios] [--base-restaurada]\n"
-    "                [--repetir]\n"
+    "                [--repetir] [--sem-backup-recente]\n"
     "     manutencao --help\n"
     "\n"
     "Sem opções abre a janela de atualização da base de dados.\n"
@@ -47,6 +47,11 @@ const char* const Uso =
     "              enquanto o diário mostrar uma assim como a última desta base de dados.\n"
     "  --repetir   executa de novo uma atualização que o diário mostra concluída nesta base\n"
     "              de dados, quando a versão não é verificada (sem esta opção, não começa).\n"
+    "  --sem-backup-recente\n"
+    "              executa mesmo quando nem a pasta de backup (PST_BKP de PRM_GER, ou\n"
+    "              C:\\Bases\\ numa máquina de suporte) nem a do Data Pump têm um backup (*.DMP)\n"
+    "              das últimas MANUTENCAO_BACKUP_HORAS horas; sem ela a atualização é recusada\n"
+    "              (2). A simulação apenas avisa.\n"
     "  --help      mostra este texto.\n"
     "\n"
     "O diário de execução vai para C:\\Vindara\\Dados\\ (ou para a pasta temporária, quando\n"
@@ -64,6 +69,8 @@ const char* const Uso =
     "                             um usuário encerra (padrão Vindara.exe)\n"
     "  MANUTENCAO_BLOQUEIO_ESPERA quanto uma instrução espera o bloqueio de outra sessão antes de\n"
     "                             ser cancelada, em segundos (padrão 600; 0 espera sempre)\n"
+    "  MANUTENCAO_BACKUP_HORAS    a idade máxima, em horas, do backup mais recente para que a\n"
+    "                             atualização comece sem perguntar (padrão 24; 0 não verifica)\n"
     "  MANUTENCAO_TESTA_USUARIOS_LOGADOS\n"
     "                             1 marca a opção \"Testa usuários logados\"\n"
     "  MANUTENCAO_SIMULAR_COMO_ORACLE\n"
@@ -78,6 +85,7 @@ struct Linha_De_Comando {
     bool desconectar_usuarios = false;
     bool base_restaurada = false;
     bool repetir = false;
+    bool sem_backup_recente = false;
     QString recusada; // why the command line was not understood
 };
 
@@ -106,6 +114,9 @@ Linha_De_Comando Le_Linha(int argc, char* argv[]) {
         } else if (opcao == QLatin1String("--repetir") && !linha.repetir) {
             linha.repetir = true;
             continue;
+        } else if (opcao == QLatin1String("--sem-backup-recente") && !linha.sem_backup_recente) {
+            linha.sem_backup_recente = true;
+            continue;
         } else
             return invalida(QStringLiteral("opção desconhecida: ") + opcao);
         if (linha.modo != Modo::Janela || (modo == Modo::Ajuda && argc > 2))
@@ -116,7 +127,8 @@ Linha_De_Comando Le_Linha(int argc, char* argv[]) {
     for (const auto& [dada, nome] :
          {std::pair{linha.desconectar_usuarios, "--desconectar-usuarios"},
           std::pair{linha.base_restaurada, "--base-restaurada"},
-          std::pair{linha.repetir, "--repetir"}})
+          std::pair{linha.repetir, "--repetir"},
+          std::pair{linha.sem_backup_recente, "--sem-backup-recente"}})
         if (dada && !pelo_terminal)
             return invalida(
                 QStringLiteral("%1 só vale com --executar ou --simular").arg(QLatin1String(nome)));
@@ -185,6 +197,7 @@ int Programa(int argc, char* argv[], const Plano_Atualizacao& plano) {
     ambiente.desconectar_usuarios = linha.desconectar_usuarios;
     ambiente.base_restaurada = linha.base_restaurada;
     ambiente.repetir = linha.repetir;
+    ambiente.sem_backup_recente = linha.sem_backup_recente;
     const auto diario = Abre_Diario(erros);
     ambiente.diario = diario.get();
     ambiente.pastas_diario = {Pasta_Diario()};

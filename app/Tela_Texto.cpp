@@ -56,6 +56,11 @@ void Tela_Texto::Cria(const Plano_Atualizacao& plano) {
     Ver_Dad_Fut = plano.versao_futura;
 }
 
+void Tela_Texto::Verifica_Backup_Com(int limite_horas, bool sem_backup_recente) {
+    backup_.emplace(limite_horas);
+    sem_backup_recente_ = sem_backup_recente;
+}
+
 bool Tela_Texto::Verifica_Usuarios_Logados(Tdm& dados,
                                            const platform::os::ProcessTreeEnder& encerra,
                                            bool desconectar, bool simulacao) {
@@ -125,6 +130,11 @@ int Tela_Texto::Executa(Tdm& dados, const Plano_Atualizacao& plano) {
     if (!podeExecutar(plano))
         return Saida_Partida_Recusada;
     imprimeCabecalho();
+    if (backup_ && !backup_->No_Terminal(dados,
+                                         sem_backup_recente_ ? Verifica_Backup::Sem_Recente::Segue
+                                                             : Verifica_Backup::Sem_Recente::Recusa,
+                                         saida_, erros_))
+        return Saida_Partida_Recusada;
     execucao_ = std::make_unique<Atualizacao>(*this, dados, plano);
     return executa();
 }
@@ -133,6 +143,8 @@ int Tela_Texto::Simula(Tdm& dados, const Plano_Atualizacao& plano, bool como_ora
     if (!podeExecutar(plano))
         return Saida_Partida_Recusada;
     imprimeCabecalho();
+    if (backup_)
+        backup_->No_Terminal(dados, Verifica_Backup::Sem_Recente::Simula, saida_, erros_);
     simulacao_ = std::make_unique<Simulacao>(dados, *this, *this, como_oracle);
     Simulacao& simulacao = *simulacao_;
     saida_ << "Simulação: nada será gravado";

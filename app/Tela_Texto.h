@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Verifica_Backup.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/TextDialogs.h"
 #include "platform/os/Process.h"
@@ -10,6 +11,7 @@
 #include <QTextStream>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 class Tdm;
 
@@ -30,6 +32,9 @@ public:
 
     // As the update window on its creation: the plan's stored options become the run's globals.
     void Cria(const Plano_Atualizacao& plano);
+    // The backup check before the first step, with its limit in hours (0: off); without a recent
+    // backup the run is refused unless sem_backup_recente. Without this call there is no check.
+    void Verifica_Backup_Com(int limite_horas, bool sem_backup_recente);
     // The logged-users window's check without a window: the logins are printed; with some, the
     // run is refused (false) unless desconectar asks to disconnect each as F8 does. A dry run
     // lists them and disconnects nobody. A failure to read them leaves as an exception.
@@ -85,6 +90,8 @@ private:
     platform::ui::GaugeRange total_;
     std::unique_ptr<Simulacao> simulacao_; // the run's, when it is a dry run
     std::unique_ptr<Atualizacao> execucao_;
+    std::optional<Verifica_Backup> backup_;
+    bool sem_backup_recente_ = false;
     QElapsedTimer ultimo_progresso_;
     qsizetype largura_progresso_ = 0; // of the progress line on the screen; 0 for none
 };

@@ -42,6 +42,9 @@ load() {
 prepare() {
     rm -rf "$work/drives"
     mkdir -p "$work/drives/c/Vindara/Dados" "$work/drives/c/OneDrive/Vindara/Atualizacao"
+    # The sample's night backup, just taken, so that the run starts without a question.
+    mkdir -p "$work/drives/d/Backup/Vindara"
+    touch "$work/drives/d/Backup/Vindara/POMAR_COXILHA_FRIA-3N.DMP"
     export MANUTENCAO_DRIVES=$work/drives
     export MANUTENCAO_CONEXAO="$base;User_Name=talorin;Password=kwezbol;Schema=$1"
 }

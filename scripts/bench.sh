@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks of steps 20 and 22 on a private PostgreSQL cluster of their own,
 # started here and stopped at the end: the tool against a bare libpq loop, then the program on
-# the report plan from the terminal and in its window under Xvfb (bench/bancada_janela.sh).
+# the report plan from the terminal and in its window under Xvfb (bench/bancada_janela.sh), and
+# the backup check's search of a folder of thousands of files (bench/bancada_backup).
 #   scripts/bench.sh [ROUNDS]
 # MANUTENCAO_PG_PORT picks the cluster's port (default 54339).
 set -euo pipefail
@@ -20,3 +21,4 @@ psql -h "$socket" -p "$port" -U postgres -d postgres -qc "create schema bench"
 MANUTENCAO_CONEXAO="DriverID=PG;Database=postgres;Server=$socket;Port=$port;User_Name=postgres;Schema=bench" \
     "$build/bench/bench_etapas" tests/fixtures/erp_schema.sql "${1:-5}"
 bench/bancada_janela.sh "$build" "$socket" "$port"
+"$build/bench/bancada_backup"

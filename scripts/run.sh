@@ -9,6 +9,7 @@
 # MANUTENCAO_TESTA_USUARIOS_LOGADOS=1 ticks the stored option "Testa usuários logados" and, on the
 # sample, puts a few logins in USU_LOG (sample/usuarios_logados.sql), so the logged-users window
 # shows before the update window.
+# Each start dates the sample's night backup now (MANUTENCAO_AMOSTRA_SEM_BACKUP=1 removes it).
 #
 #   scripts/run.sh relatorios   runs steps 20 to 22 instead of the shipped step 09, on a copy of the
 #                               sample with five thousand more romaneios (schema vindara_relatorios)
@@ -143,6 +144,18 @@ fi
 export MANUTENCAO_DRIVES=${MANUTENCAO_DRIVES:-$PWD/build/drives}
 # The installation's data folder, where the backup scripts and each run's journal go.
 mkdir -p "$MANUTENCAO_DRIVES/c/Vindara/Dados"
+# The sample stands for an installation whose night backup has just run: its dump, dated now, in
+# the backup folder of PRM_GER (D:\Backup\ + \Vindara\), where the tool looks for it before a run.
+# MANUTENCAO_AMOSTRA_SEM_BACKUP=1 takes it away instead, to see the tool ask.
+if [ -n "$amostra" ]; then
+    dump=$MANUTENCAO_DRIVES/d/Backup/Vindara/POMAR_COXILHA_FRIA-3N.DMP
+    if [ "${MANUTENCAO_AMOSTRA_SEM_BACKUP:-}" = 1 ]; then
+        rm -f "$dump"
+    else
+        mkdir -p "$(dirname "$dump")"
+        touch "$dump"
+    fi
+fi
 # The report folder of steps 21 and 22, which the tool does not create.
 [ "$program" = manutencao ] || mkdir -p "$MANUTENCAO_DRIVES/c/OneDrive/Vindara/Atualizacao"
 status=0

@@ -26,6 +26,27 @@ enum class Tipo_Linha {
     Copia_Entrada,  // R + the dump from B back into the dump folder
 };
 
+QString Pasta_Do_Servidor() {
+    Srv_Cam = QStringLiteral("TCon_Srv_Funcoes/Pth_Pst");
+    Srv_Par[3] = QStringLiteral("PST_BKP");
+    const QJsonArray resposta = Requisita_Servidor();
+    if (resposta.isEmpty())
+        throw platform::Exception(Des_Err.isEmpty()
+                                      ? QStringLiteral("O servidor não informou a pasta de backup")
+                                      : Des_Err);
+    Vob_Srv = JsonToVob(resposta.first());
+    return Troca_Caracteres(Vob_Srv->Pst, Mod_Devolver);
+}
+
+// The query is left open, as it always was.
+QString Pasta_Dos_Parametros(Tdm& dados) {
+    auto& q = dados.fdqry_Funcao;
+    q.SQL().Clear();
+    q.SQL().Add(QStringLiteral("select PST_BKP from PRM_GER"));
+    q.Open();
+    return q.FieldByName(QStringLiteral("PST_BKP")).AsString();
+}
+
 QString Maiusculas_Ascii(QString texto) {
     for (QChar& c : texto)
         if (c >= u'a' && c <= u'z')
@@ -49,8 +70,6 @@ public:
     const QString& Arquivo_Atual() const { return arquivo_atual_; }
 
 private:
-    QString Pasta_Do_Servidor();
-    QString Pasta_Dos_Parametros();
     void Grava_Linha(Tipo_Linha tipo, const QString& texto = {});
 
     Tdm& dados_;
@@ -59,7 +78,7 @@ private:
     // Script folder, dump folder, dump file, backup folder, second backup folder, line prefix and
     // the backup names: manual, morning, afternoon, night.
     const QString D = QStringLiteral("C:\\Vindara\\Dados\\");
-    const QString U = QStringLiteral("C:\\app\\vindara\\product\\21c\\admin\\XE\\dpdump\\");
+    const QString U = Pasta_Data_Pump();
     const QString X = QStringLiteral("X.DMP");
     QString B, S, R, N0, N1, N2, N3;
 
@@ -67,38 +86,11 @@ private:
     std::optional<platform::os::AnsiTextFile> arquivo_;
 };
 
-QString Backup_Restore::Pasta_Do_Servidor() {
-    Srv_Cam = QStringLiteral("TCon_Srv_Funcoes/Pth_Pst");
-    Srv_Par[3] = QStringLiteral("PST_BKP");
-    const QJsonArray resposta = Requisita_Servidor();
-    if (resposta.isEmpty())
-        throw platform::Exception(Des_Err.isEmpty()
-                                      ? QStringLiteral("O servidor não informou a pasta de backup")
-                                      : Des_Err);
-    Vob_Srv = JsonToVob(resposta.first());
-    return Troca_Caracteres(Vob_Srv->Pst, Mod_Devolver);
-}
-
-QString Backup_Restore::Pasta_Dos_Parametros() {
-    auto& q = dados_.fdqry_Funcao;
-    q.SQL().Clear();
-    q.SQL().Add(QStringLiteral("select PST_BKP from PRM_GER"));
-    q.Open();
-    return q.FieldByName(QStringLiteral("PST_BKP")).AsString();
-}
-
 void Backup_Restore::Prepara_Backup() {
-    if (Maq_Sup) {
-        B = QStringLiteral("C:\\Bases\\");
-    } else {
-        if (sistema_ == Sis_Vindara)
-            B = Pasta_Do_Servidor() + QStringLiteral("\\Vindara\\");
-        else if (sistema_ == Sis_Manutencao)
-            B = Pasta_Dos_Parametros() + QStringLiteral("\\Vindara\\");
-        if (StrToTVindara(instalacao_) == Instalacao_Dois_Backups)
-            S = QStringLiteral("\\\\") + Servidor_Segundo_Backup() +
-                QStringLiteral("\\Backup\\Vindara\\");
-    }
+    B = Pasta_Backup(dados_, sistema_);
+    if (!Maq_Sup && StrToTVindara(instalacao_) == Instalacao_Dois_Backups)
+        S = QStringLiteral("\\\\") + Servidor_Segundo_Backup() +
+            QStringLiteral("\\Backup\\Vindara\\");
     R = Maq_Sup ? QString() : QStringLiteral("rem ");
     const QString empresa = Maiusculas_Ascii(instalacao_);
     N0 = Maq_Sup ? X : versao_ + u'-' + empresa + QStringLiteral(".DMP");
@@ -165,6 +157,20 @@ void Backup_Restore::Grava_Arquivo(const QString& nome) {
 }
 
 } // namespace
+
+QString Pasta_Data_Pump() {
+    return QStringLiteral("C:\\app\\vindara\\product\\21c\\admin\\XE\\dpdump\\");
+}
+
+QString Pasta_Backup(Tdm& dados, const QString& sistema) {
+    if (Maq_Sup)
+        return QStringLiteral("C:\\Bases\\");
+    if (sistema == Sis_Vindara)
+        return Pasta_Do_Servidor() + QStringLiteral("\\Vindara\\");
+    if (sistema == Sis_Manutencao)
+        return Pasta_Dos_Parametros(dados) + QStringLiteral("\\Vindara\\");
+    return {};
+}
 
 bool Gera_Backup_Restore(Tdm& dados, const QString& sistema, const QString& versao,
                          const QString& instalacao) {

@@ -9,14 +9,17 @@ QString setting(const char* variable, const QString& fallback) {
     return value.isEmpty() ? fallback : value;
 }
 
-// A whole number from `minimum` up; `range` says what it counts and from where, in the error.
-int whole_number(const char* variable, int fallback, int minimum, const char* range) {
+// A whole number from `minimum` to `maximum`; `range` says what it counts and from where, in the
+// error.
+int whole_number(const char* variable, int fallback, int minimum, const char* range,
+                 int maximum = 2147483647) {
     const QString text = setting(variable, QString::number(fallback));
     bool ok = false;
     const int value = text.toInt(&ok);
-    if (!ok || value < minimum)
-        throw platform::Exception(QStringLiteral("%1 inválido: '%2' (%3 a 2147483647)")
-                                      .arg(QLatin1String(variable), text, QLatin1String(range)));
+    if (!ok || value < minimum || value > maximum)
+        throw platform::Exception(QStringLiteral("%1 inválido: '%2' (%3 a %4)")
+                                      .arg(QLatin1String(variable), text, QString::fromUtf8(range),
+                                           QString::number(maximum)));
     return value;
 }
 
@@ -33,6 +36,11 @@ int Tempo_Resposta_Servidor() {
 int Espera_Maxima_Bloqueio() {
     return whole_number("MANUTENCAO_BLOQUEIO_ESPERA", 600, 0,
                         "segundos de espera por um bloqueio, de 0, sem limite,");
+}
+
+int Limite_Backup() {
+    return whole_number("MANUTENCAO_BACKUP_HORAS", 24, 0,
+                        "horas desde o backup mais recente, de 0, sem verificação,", 8760);
 }
 
 QString Cliente_Erp() {

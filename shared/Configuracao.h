@@ -19,6 +19,11 @@ int Tempo_Resposta_Servidor();
 // is not a whole number from 0 to 2147483647 throws platform::Exception naming the variable.
 int Espera_Maxima_Bloqueio();
 
+// How recent, in hours, the newest backup must be for a run to start without asking
+// (MANUTENCAO_BACKUP_HORAS, default 24; 0 turns the check off). A value that is not a whole number
+// from 0 to 8760 throws platform::Exception naming the variable.
+int Limite_Backup();
+
 // The executable name of the ERP's client program: off Windows, disconnecting a logged-in user
 // ends only processes of that name (MANUTENCAO_CLIENTE_ERP, default "Vindara.exe").
 QString Cliente_Erp();

@@ -204,6 +204,8 @@ void Tfrm_Mnt::tmr_AviTimer() {
 void Tfrm_Mnt::btbtn_ExecutarClick() {
     if (recusada_ || execucao_->Em_Andamento() || execucao_->Executada())
         return;
+    if (Antes_Da_Execucao && !Antes_Da_Execucao())
+        return;
     tmr_Avi->stop();
     // The steps change the gauges and captions in every pass: they reach the screen no more
     // often than a person can see them.

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 // The update window: company, versions, the options, Executar, the blinking backup reminder and
@@ -42,6 +43,8 @@ public:
     platform::ui::Label* lbl_Atu;
 
     bool Fechou_Tela = false;
+    // Asked on Executar before the run sequence; false leaves the window as it was, nothing run.
+    std::function<bool()> Antes_Da_Execucao;
     Atualizacao& Execucao() { return *execucao_; }
 
     void FormCreate();

@@ -93,6 +93,8 @@ QString MapDrivePath(const QString& path) {
 #ifdef Q_OS_WIN
     return path;
 #else
+    if (path.startsWith(u'\\') && !path.startsWith(QLatin1String("\\\\")))
+        return MapDrivePath(QStringLiteral("C:") + path);
     if (path.size() < 2 || path[1] != u':' || !path[0].isLetter())
         return path;
     QString rest = path.mid(2);

@@ -12,7 +12,8 @@ namespace platform::os {
 QString ExecutableFileName();
 QString ExtractFilePath(const QString& fileName);
 
-// Off Windows a drive-letter path lives below a drive root: "C:\Dados\" is <root>/c/Dados/.
+// Off Windows a drive-letter path lives below a drive root: "C:\Dados\" is <root>/c/Dados/. A
+// path rooted on the current drive ("\Dados\") is on C:, the drive the program runs from.
 void SetDriveRoot(const QString& root);
 QString DriveRoot();
 QString MapDrivePath(const QString& path);

@@ -51,6 +51,8 @@ protected:
         ambiente.plano = &Plano_Distribuido();
         ambiente.cria_janela = Janela_Manutencao;
         ambiente.encerra_processo = [this](qint64 pid) { ended.push_back(pid); };
+        // The backup check before a run has tests of its own.
+        ambiente.limite_backup = [] { return 0; };
         Tem_Usu_Log = false;
     }
     void TearDown() override { platform::ui::ResetTermination(); }

@@ -96,6 +96,8 @@ protected:
                         pasta.filePath(QStringLiteral("drives")));
         ambiente.insert(QStringLiteral("TMPDIR"), pasta.filePath(QStringLiteral("tmp")));
         ambiente.insert(QStringLiteral("MANUTENCAO_ENSAIO"), plano);
+        // The backup check has a test of its own below; the others run without it.
+        ambiente.insert(QStringLiteral("MANUTENCAO_BACKUP_HORAS"), QStringLiteral("0"));
         for (const QString& nome : ambiente_extra.keys())
             ambiente.insert(nome, ambiente_extra.value(nome));
         for (const QString& variavel : variaveis)
@@ -238,6 +240,8 @@ TEST_F(Terminal, OptionsNotUnderstoodAreNamedBeforeTheUsageAndExit2) {
              Caso{{"--executar", "--simular"}, "manutencao: opção fora de lugar: --simular"},
              Caso{{"--desconectar-usuarios"},
                   "manutencao: --desconectar-usuarios só vale com --executar ou --simular"},
+             Caso{{"--sem-backup-recente"},
+                  "manutencao: --sem-backup-recente só vale com --executar ou --simular"},
          }) {
         SCOPED_TRACE(caso.argumentos.join(u' ').toStdString());
         const Resultado r = Termina(*Inicia(Programa, caso.argumentos));
@@ -252,8 +256,12 @@ TEST_F(Terminal, OptionsNotUnderstoodAreNamedBeforeTheUsageAndExit2) {
                  {"MANUTENCAO_CONEXAO", "MANUTENCAO_DRIVES", "MANUTENCAO_SERVIDOR ",
                   "MANUTENCAO_SERVIDOR_TEMPO", "MANUTENCAO_SERVIDOR_BACKUP",
                   "MANUTENCAO_CLIENTE_ERP", "MANUTENCAO_TESTA_USUARIOS_LOGADOS",
-                  "MANUTENCAO_SIMULAR_COMO_ORACLE", "MANUTENCAO_BLOQUEIO_ESPERA", "TMPDIR"})
+                  "MANUTENCAO_SIMULAR_COMO_ORACLE", "MANUTENCAO_BLOQUEIO_ESPERA",
+                  "MANUTENCAO_BACKUP_HORAS", "TMPDIR"})
                 EXPECT_TRUE(r.saida.contains(QLatin1String(variavel))) << variavel;
+            for (const char* opcao : {"--executar", "--simular", "--desconectar-usuarios",
+                                      "--sem-backup-recente", "--help"})
+                EXPECT_TRUE(r.saida.contains(QLatin1String(opcao))) << opcao;
         } else {
             EXPECT_EQ(linhas.value(0), caso.primeira_linha);
             EXPECT_TRUE(linhas.value(1).startsWith("Uso: manutencao"));
@@ -895,6 +903,65 @@ TEST_F(Terminal, LockLimitThatIsNotANumberIsAStartUpErrorThatNamesIt) {
         << r.erros.toStdString();
     EXPECT_TRUE(r.erros.endsWith(Erro_Geral)) << r.erros.toStdString();
     EXPECT_TRUE(Sql(Ultimo_Diario()).isEmpty()); // nothing was read
+}
+
+// The program itself before its first step: without a backup of the last 24 hours it refuses
+// (2) unless told to go on; a recent one is named and the run goes on; a limit that is not a
+// number refuses the start-up naming it. With no folder in PRM_GER the backups are looked for in
+// \Vindara\, on drive C: here.
+TEST_F(Terminal, WithoutARecentBackupTheRunIsRefusedUnlessTheOptionSaysToGoOn) {
+    variaveis << QStringLiteral("MANUTENCAO_BACKUP_HORAS=24");
+    const QString Cabecalho =
+        QStringLiteral("Empresa: POMAR_COXILHA_FRIA\nVersão atual: 15\nVersão futura: 0\n");
+    const QString Sem_Backup =
+        QStringLiteral("Nenhum backup das últimas 24 horas foi encontrado.\n\nNão há backup algum "
+                       "nas pastas procuradas.\n\nPastas procuradas:\n  \\Vindara\\\n  "
+                       "C:\\app\\vindara\\product\\21c\\admin\\XE\\dpdump\\ (não pôde ser "
+                       "lida: a pasta não existe)\n");
+    const QString Tabelas = QStringLiteral(
+        "select count(*) from information_schema.tables where table_name = 'ensaio'");
+
+    Resultado r = Executa();
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_EQ(r.saida, Cabecalho);
+    EXPECT_EQ(r.erros, Sem_Backup + "A atualização não foi executada. Execute com "
+                                    "--sem-backup-recente para executá-la mesmo assim.\n");
+    EXPECT_EQ(db.schema.scalar(Tabelas), "0");
+    EXPECT_EQ(Nota(Ultimo_Diario(), "BACKUP", {}).value(7), "recusada");
+    EXPECT_EQ(Ultimo_Diario().last().mid(0, 2), (QStringList{"FIM", "recusada"}));
+
+    r = Executa(QStringLiteral("estrutura"), {QStringLiteral("--sem-backup-recente")});
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_EQ(r.saida,
+              Cabecalho + "05 - CRIA TABELA: 100 passos\nOperação realizada com sucesso!\n");
+    EXPECT_EQ(r.erros,
+              Sem_Backup + "A atualização segue sem backup recente (--sem-backup-recente).\n");
+    EXPECT_EQ(db.schema.scalar(Tabelas), "1");
+
+    // The night backup, taken a minute ago.
+    const QString noite =
+        pasta.filePath(QStringLiteral("drives/c/Vindara/POMAR_COXILHA_FRIA-3N.DMP"));
+    QFile dump(noite);
+    ASSERT_TRUE(dump.open(QIODevice::WriteOnly));
+    const QDateTime feito = QDateTime::currentDateTime().addSecs(-60);
+    ASSERT_TRUE(dump.setFileTime(feito, QFileDevice::FileModificationTime));
+    dump.close();
+    // The run before went to the end: running the plan again is asked for.
+    r = Executa(QStringLiteral("estrutura"), {QStringLiteral("--repetir")});
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_EQ(r.saida, Cabecalho + "Backup mais recente: \\Vindara\\POMAR_COXILHA_FRIA-3N.DMP, " +
+                           feito.toString(QStringLiteral("dd/MM/yyyy HH:mm")) +
+                           " (há 0 h)\n05 - CRIA TABELA: 100 passos\nOperação realizada com "
+                           "sucesso!\n");
+    EXPECT_EQ(r.erros, QString());
+    EXPECT_EQ(QFileInfo(noite).lastModified(), feito); // read, never written
+
+    variaveis << QStringLiteral("MANUTENCAO_BACKUP_HORAS=-1");
+    r = Executa(QStringLiteral("estrutura"), {QStringLiteral("--repetir")});
+    EXPECT_EQ(r.codigo, 2);
+    EXPECT_TRUE(r.erros.startsWith("manutencao: MANUTENCAO_BACKUP_HORAS inválido: '-1' ("))
+        << r.erros.toStdString();
+    EXPECT_TRUE(r.erros.endsWith(Erro_Geral)) << r.erros.toStdString();
 }
 
 // Backup scripts that could not be written are an earlier version's: the run went through and its

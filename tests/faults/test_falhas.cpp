@@ -161,6 +161,7 @@ protected:
         ambiente.conexao = db.schema.params();
         ambiente.plano = &plano;
         ambiente.cria_janela = Janela_Manutencao;
+        ambiente.limite_backup = [] { return 0; }; // no backup to look for here
     }
     void TearDown() override { platform::ui::ResetTermination(); }
 
@@ -369,6 +370,7 @@ TEST_F(Falhas, TheProcessEndsWithItsErrorStatus) {
         auto ambiente_processo = QProcessEnvironment::systemEnvironment();
         ambiente_processo.insert(QStringLiteral("MANUTENCAO_CONEXAO"), conexao.join(u';'));
         ambiente_processo.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        ambiente_processo.insert(QStringLiteral("MANUTENCAO_BACKUP_HORAS"), QStringLiteral("0"));
         programa.setProcessEnvironment(ambiente_processo);
         programa.start(QStringLiteral(MANUTENCAO_PROGRAMA_FALHAS), {});
         ASSERT_TRUE(programa.waitForFinished(120000)) << "the program did not end";

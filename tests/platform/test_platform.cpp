@@ -96,6 +96,11 @@ TEST(Paths, DriveLetterPathsLiveBelowTheDriveRoot) {
     EXPECT_EQ(platform::os::MapDrivePath(QStringLiteral("D:\\")), QStringLiteral("/tmp/drives/d/"));
     EXPECT_EQ(platform::os::MapDrivePath(QStringLiteral("/already/host")),
               QStringLiteral("/already/host"));
+    // Rooted on the current drive, which is C: off Windows; a network path is nobody's drive.
+    EXPECT_EQ(platform::os::MapDrivePath(QStringLiteral("\\Vindara\\")),
+              QStringLiteral("/tmp/drives/c/Vindara/"));
+    EXPECT_EQ(platform::os::MapDrivePath(QStringLiteral("\\\\srv\\Backup\\")),
+              QStringLiteral("\\\\srv\\Backup\\"));
     platform::os::SetDriveRoot(before);
 }
 
