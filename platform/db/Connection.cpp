@@ -24,7 +24,9 @@ QString uniqueQtName() {
 Connection::Connection(QString objectName)
     : objectName_(std::move(objectName)), qtName_(uniqueQtName()) {}
 
+// The journal may be gone before the connection: nothing is journaled from here on.
 Connection::~Connection() {
+    journal_ = nullptr;
     Close();
     for (Query* query : queries_)
         query->connectionGone();
