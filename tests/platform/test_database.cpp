@@ -593,6 +593,30 @@ TEST_F(Database, FailedRollbackAbandonsTheSessionForGood) {
     EXPECT_EQ(schema.scalar(QStringLiteral("select NME from PDT where COD = 2")), "Pera");
 }
 
+// A statement that finds its session gone has Qt's driver close the connection: neither the next
+// statement nor the rollback may open a new session, where the statement would be committed at
+// once and the rollback would undo nothing of the lost session's.
+TEST_F(Database, TransactionWhoseSessionIsLostIsNotContinuedInANewOne) {
+    Query atualiza(connection, QStringLiteral("fdqry_Atualiza"));
+    RecordingSimulation simulacao;
+    platform::db::DryRun dryRun(connection, simulacao, false);
+    set(atualiza, QStringLiteral("update PDT set NME = 'Caqui' where COD = 2"));
+    atualiza.ExecSQL();
+    set(atualiza, QStringLiteral("select pg_terminate_backend(pg_backend_pid())"));
+    EXPECT_THROW(atualiza.ExecSQL(), DatabaseError);
+    set(atualiza, QStringLiteral("update PDT set NME = 'Kiwi' where COD = 3"));
+    try {
+        atualiza.ExecSQL();
+        ADD_FAILURE() << "a statement of the transaction ran in a new session";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.kind(), platform::db::ErrorKind::ConnectionLost) << error.what();
+    }
+    EXPECT_THROW(dryRun.End(), DatabaseError);
+    connection.Abandon();
+    EXPECT_EQ(schema.scalar(QStringLiteral("select string_agg(NME, ', ' order by COD) from PDT")),
+              "Maçã Fuji, Pera, Uva");
+}
+
 TEST_F(Database, FailedStatementInASimulationIsToldAndRaisedAndTheRollbackLeavesNothing) {
     RecordingSimulation simulacao;
     Query atualiza(connection, QStringLiteral("fdqry_Atualiza"));
