@@ -494,11 +494,12 @@ namespace {
 // A stored procedure without parameters, "create [or replace] procedure P is|as <declarations>
 // begin ... end [P];", as PL/pgSQL's: the body between dollar quotes, the declarations after
 // DECLARE with PostgreSQL's type names, and "end" without the name, which PL/pgSQL would read as
-// a label. PostgreSQL compiles the body as it creates it, and refuses one that does not compile.
+// a label. PostgreSQL compiles the body as it creates it, and refuses one that does not compile;
+// one without its closing ';', which Oracle would create INVALID, is left for it to refuse.
 std::optional<QString> translateProcedure(const QString& statement) {
     static const QRegularExpression shape = pattern(
         R"(^\s*create\s+(or\s+replace\s+)?(?:(?:editionable|noneditionable)\s+)?procedure\s+)"
-        R"(([a-z_][\w$#]*)\s+(?:is|as)\s+(.*?)\s*$)");
+        R"(([a-z_][\w$#]*)\s+(?:is|as)\s+(.*?;)\s*$)");
     static const QRegularExpression namedEnd = pattern(R"(\bend\s+[a-z_][\w$#]*\s*;$)");
     static const QRegularExpression begin = pattern(R"(\bbegin\b)");
     const auto m = shape.match(statement);

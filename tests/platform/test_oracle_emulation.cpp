@@ -73,9 +73,10 @@ TEST(OracleTranslation, RewritesOnlyWhatPostgresCannotRun) {
          "\nEND;",
          "create procedure P() language plpgsql as $oracle$declare n numeric(3);\n  t "
          "varchar(10); BEGIN\n  n := 1;\nEND;$oracle$"},
-        // With parameters: left as written, for PostgreSQL to refuse.
+        // With parameters, or without the closing ';': left as written, for PostgreSQL to refuse.
         {"create procedure P (n in number) as begin null; end;",
          "create procedure P (n in number) as begin null; end;"},
+        {"create procedure P as begin null; end", "create procedure P as begin null; end"},
     };
     for (const auto& [oracle, postgres] : cases)
         EXPECT_EQ(TranslateForPostgres(QString::fromLatin1(oracle)), QString::fromLatin1(postgres))
