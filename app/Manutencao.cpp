@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTextStream>
 
@@ -106,6 +107,32 @@ QString Titular_Terminado(const platform::db::LockHolder& titular) {
              titular.session.isEmpty() ? QStringLiteral("sessão desconhecida") : titular.session);
 }
 
+// Oracle tells a failed block over several lines: where ("ORA-06550: line 1, column 7:"), then
+// why ("PLS-00201: identifier 'DBMS_LOCK' must be declared"), and so on for each follow-up
+// ("PL/SQL: Statement ignored"). The lines that carry an error code, on one line, each with the
+// line that says where when there is one, each once; the first line when none carries a code.
+QString Causa_Em_Uma_Linha(const QString& mensagem) {
+    static const QRegularExpression codigo(QStringLiteral(R"(\b(ORA|PLS)-\d{5}\b)"));
+    const auto tem_codigo = [](const QString& linha) { return codigo.match(linha).hasMatch(); };
+    QStringList linhas;
+    for (const QString& linha : mensagem.split(u'\n', Qt::SkipEmptyParts))
+        linhas.append(linha.trimmed());
+    QStringList causa;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        QString parte = linhas[i];
+        if (!tem_codigo(parte))
+            continue;
+        if (parte.endsWith(u':')) {
+            if (!tem_codigo(linhas.value(i + 1)))
+                continue;
+            parte += u' ' + linhas[++i];
+        }
+        if (!causa.contains(parte))
+            causa.append(parte);
+    }
+    return causa.isEmpty() ? linhas.value(0) : causa.join(u' ');
+}
+
 // Empty when this run holds the schema, or when the schema's owner may not use the lock: the run
 // then goes on as it always did, unguarded against a run from another process, and says so once.
 // Otherwise the refusal's text.
@@ -129,7 +156,7 @@ QString Toma_Trava(const Ambiente_Manutencao& ambiente, platform::db::SessionLoc
                 QStringLiteral("o usuário %1 não tem permissão para a trava que impede duas "
                                "atualizações simultâneas desta base de dados (%2); a atualização "
                                "segue sem ela. Para ativá-la: GRANT EXECUTE ON SYS.DBMS_LOCK TO %1")
-                    .arg(dono, erro.message().section(u'\n', 0, 0).trimmed());
+                    .arg(dono, Causa_Em_Uma_Linha(erro.message()));
             QTextStream(stderr) << "manutencao: aviso: " << aviso << Qt::endl;
             if (ambiente.diario)
                 ambiente.diario->Note(QStringLiteral("AVISO"), {aviso});

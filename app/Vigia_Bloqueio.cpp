@@ -1,6 +1,7 @@
 #include "app/Vigia_Bloqueio.h"
 
 #include "platform/Exception.h"
+#include "platform/db/DatabaseError.h"
 #include "shared/Configuracao.h"
 
 #include <algorithm>
@@ -23,10 +24,6 @@ QString Descreve_Sessao(const platform::db::BlockingSession& sessao) {
 
 // What is said while a statement waits.
 QString Texto_Espera(const platform::db::LockWait& espera, qint64 esperou_ms) {
-    if (!espera.certain)
-        return QStringLiteral("instrução em curso há %1, talvez aguardando o bloqueio de "
-                              "desconhecido (%2)")
-            .arg(Duracao(esperou_ms), espera.unknown);
     return QStringLiteral("aguardando %1, há %2")
         .arg(Descreve_Bloqueio(espera), Duracao(esperou_ms));
 }
@@ -79,9 +76,10 @@ QString Descreve_Bloqueio(const platform::db::LockWait& espera) {
 }
 
 Vigia_Bloqueio::Vigia_Bloqueio(QStringList conexao, const Prazos_Vigia& prazos,
-                               platform::db::JournalSink* diario, Avisos avisos)
+                               platform::db::JournalSink* diario, Avisos avisos,
+                               Inspetores inspetor)
     : conexao_(std::move(conexao)), prazos_(prazos), diario_(diario), avisos_(std::move(avisos)),
-      agenda_(prazos) {}
+      inspetor_(std::move(inspetor)), agenda_(prazos) {}
 
 Vigia_Bloqueio::~Vigia_Bloqueio() {
     {
@@ -113,7 +111,7 @@ void Vigia_Bloqueio::Started(platform::db::Connection& conexao) {
     ++instrucao_;
     em_curso_ = true;
     inicio_ = std::chrono::steady_clock::now();
-    agenda_ = Agenda_Espera(prazos_);
+    agenda_ = nova_agenda();
     avisou_ = false;
     cancelada_.clear();
 }
@@ -154,23 +152,41 @@ void Vigia_Bloqueio::trabalha() {
         platform::db::Connection propria(QStringLiteral("Vigia_Bloqueio"));
         propria.Params() = conexao_;
         propria.Open();
-        const auto inspetor = platform::db::MakeLockInspector(propria);
+        const auto inspetor = inspetor_(propria);
         std::unique_lock trava(mutex_);
         while (!encerra_) {
             acorda_.wait_for(trava, std::chrono::milliseconds(prazos_.intervalo_ms));
             if (encerra_ || !em_curso_)
                 continue;
             const qint64 decorrido = decorrido_ms();
+            if (sem_acesso_) {
+                reage_ao_tempo(decorrido);
+                continue;
+            }
             if (decorrido < primeiro_olhar)
                 continue;
             const quint64 instrucao = instrucao_;
             const QString sessao = id_sessao_;
             // The run's statement may end meanwhile: the answer counts only for the same one.
             trava.unlock();
-            const auto espera = inspetor->Waiting(sessao);
+            std::optional<platform::db::LockWait> espera;
+            QString recusa;
+            try {
+                espera = inspetor->Waiting(sessao);
+            } catch (const platform::db::DatabaseError& erro) {
+                if (erro.kind() != platform::db::ErrorKind::NoSuchObject &&
+                    erro.kind() != platform::db::ErrorKind::NoPrivilege)
+                    throw;
+                recusa = erro.message();
+            }
             trava.lock();
-            if (espera && !encerra_ && em_curso_ && instrucao == instrucao_)
+            if (!recusa.isEmpty()) {
+                sem_acesso(recusa, inspetor->Grant());
+                if (!encerra_ && em_curso_ && instrucao == instrucao_)
+                    reage_ao_tempo(decorrido);
+            } else if (espera && !encerra_ && em_curso_ && instrucao == instrucao_) {
                 reage(*espera, decorrido);
+            }
         }
     } catch (const std::exception& erro) {
         const std::lock_guard trava(mutex_);
@@ -190,8 +206,8 @@ void Vigia_Bloqueio::reage(const platform::db::LockWait& espera, qint64 decorrid
     case Agenda_Espera::Acao::Cancela: {
         // Sent with mutex_ held: the run cannot end this statement and start the next one before
         // the request has reached the database, so it never falls on another statement.
-        QString problema = espera.unknown;
-        if (espera.certain && sessao_->Cancel(problema)) {
+        QString problema;
+        if (sessao_->Cancel(problema)) {
             cancelada_ = QStringLiteral("Instrução cancelada após aguardar %1 %2.")
                              .arg(Duracao(esperou), Descreve_Bloqueio(espera));
             avisa(
@@ -208,6 +224,30 @@ void Vigia_Bloqueio::reage(const platform::db::LockWait& espera, qint64 decorrid
     }
     }
     avisou_ = true;
+}
+
+// Said once, with the database's own refusal. What is not seen is never guessed: no statement is
+// said to wait for a lock, and none is cancelled.
+void Vigia_Bloqueio::sem_acesso(const QString& erro, const QString& permissao) {
+    sem_acesso_ = true;
+    agenda_ = nova_agenda();
+    avisa(QStringLiteral("a vigia de bloqueios não pode ver os bloqueios das sessões (%1); dirá "
+                         "apenas há quanto tempo uma instrução longa está em curso. Para que os "
+                         "veja: %2")
+              .arg(erro.section(u'\n', 0, 0).trimmed(), permissao));
+}
+
+// The journal's line of the statement has its duration once it ends: the time goes to avisos
+// alone.
+void Vigia_Bloqueio::reage_ao_tempo(qint64 decorrido_ms) {
+    if (agenda_.Decide(decorrido_ms) != Agenda_Espera::Acao::Nada && avisos_)
+        avisos_(QStringLiteral("instrução em curso há %1").arg(Duracao(decorrido_ms)));
+}
+
+// Without sight of the locks, a statement is never cancelled.
+Agenda_Espera Vigia_Bloqueio::nova_agenda() const {
+    return Agenda_Espera(sem_acesso_ ? Prazos_Vigia{prazos_.aviso_ms, 0, prazos_.intervalo_ms}
+                                     : prazos_);
 }
 
 void Vigia_Bloqueio::avisa(const QString& texto) {

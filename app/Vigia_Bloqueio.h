@@ -43,13 +43,18 @@ QString Descreve_Bloqueio(const platform::db::LockWait& espera);
 // statement of the run that has waited for another session's lock, says who holds it (through
 // avisos, and in the journal as AVISO), and at the limit cancels that statement, which then fails
 // with the reason. The run never waits on the watch: should its connection fail, the run goes on
-// without it, told once.
+// without it, told once. Where the user may not see the sessions' locks, that is told once with
+// the grant that would let it, and from then on only how long a long statement has run, at the
+// same times, through avisos alone.
 class Vigia_Bloqueio : public platform::db::StatementWatch {
 public:
     using Avisos = std::function<void(const QString& texto)>;
+    using Inspetores =
+        std::function<std::unique_ptr<platform::db::LockInspector>(platform::db::Connection&)>;
 
     Vigia_Bloqueio(QStringList conexao, const Prazos_Vigia& prazos,
-                   platform::db::JournalSink* diario, Avisos avisos);
+                   platform::db::JournalSink* diario, Avisos avisos,
+                   Inspetores inspetor = platform::db::MakeLockInspector);
     ~Vigia_Bloqueio() override;
     Vigia_Bloqueio(const Vigia_Bloqueio&) = delete;
     Vigia_Bloqueio& operator=(const Vigia_Bloqueio&) = delete;
@@ -62,6 +67,9 @@ private:
     void trabalha();
     // The rest, with mutex_ held.
     void reage(const platform::db::LockWait& espera, qint64 decorrido_ms);
+    void sem_acesso(const QString& erro, const QString& permissao);
+    void reage_ao_tempo(qint64 decorrido_ms);
+    Agenda_Espera nova_agenda() const;
     void avisa(const QString& texto);
     void desliga(const QString& motivo);
     qint64 decorrido_ms() const;
@@ -70,12 +78,14 @@ private:
     const Prazos_Vigia prazos_;
     platform::db::JournalSink* const diario_;
     const Avisos avisos_;
+    const Inspetores inspetor_;
 
     std::mutex mutex_;
     std::condition_variable acorda_;
     std::thread linha_;
     bool encerra_ = false;
     bool desligada_ = false;
+    bool sem_acesso_ = false; // the user may not see the locks: only the time is told
     std::unique_ptr<platform::db::WatchedSession> sessao_;
     QString id_sessao_;
     // The statement under way, told apart from the next by its number.

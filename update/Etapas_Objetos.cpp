@@ -132,11 +132,14 @@ void Atualizacao::Etapa_17() {
 }
 
 // The plan gives the statements by pass. Each goes as given, a blank one too: the database
-// refuses it, and a build that lost its statement fails the step instead of passing.
+// refuses it, and a build that lost its statement fails the step instead of passing. A stored
+// program or view that does not compile fails the step as a refused statement does.
 void Atualizacao::Etapa_18() {
     Quadro_Etapa(18, [this](int passo) {
-        plano.etapa_18.Para_O_Passo(
-            passo, [this](const QString& comando) { esquema.Executa_SQL(comando); });
+        plano.etapa_18.Para_O_Passo(passo, [this](const QString& comando) {
+            esquema.Executa_SQL(comando);
+            esquema.Confere_Compilacao(comando);
+        });
     });
 }
 

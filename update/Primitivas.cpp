@@ -2,6 +2,10 @@
 
 #include "base/Data_Module.h"
 #include "base/Sql.h"
+#include "platform/db/DryRun.h"
+#include "platform/db/StatementKind.h"
+
+#include <QStringList>
 
 bool Primitivas::temLinhas(const QString& consulta) {
     auto& q = dados.fdqry_Funcao;
@@ -98,4 +102,40 @@ void Primitivas::Executa_SQL(const QString& comando) {
     q.SQL().Clear();
     q.SQL().Add(comando);
     q.ExecSQL();
+}
+
+// A statement the dry run did not send created nothing to look at.
+void Primitivas::Confere_Compilacao(const QString& comando) {
+    const auto objeto = platform::db::CompiledObjectOf(comando);
+    if (!objeto)
+        return;
+    if (const auto* simulacao = dados.FDConnection.dryRun();
+        simulacao && simulacao->Withholds(comando))
+        return;
+    auto& q = dados.fdqry_Funcao;
+    temLinhas(QStringLiteral("select LINE, POSITION, TEXT from USER_ERRORS where NAME = ") +
+              Aspas(objeto->name) + QStringLiteral(" and TYPE = ") + Aspas(objeto->type) +
+              QStringLiteral(" and ATTRIBUTE = 'ERROR' order by LINE, POSITION, SEQUENCE"));
+    QStringList erros;
+    for (; !q.Eof(); q.Next())
+        erros.append(QStringLiteral("%1/%2 %3")
+                         .arg(q.FieldByName(QStringLiteral("LINE")).AsString(),
+                              q.FieldByName(QStringLiteral("POSITION")).AsString(),
+                              q.FieldByName(QStringLiteral("TEXT")).AsString().trimmed()));
+    const bool invalido =
+        temLinhas(QStringLiteral("select STATUS from USER_OBJECTS where OBJECT_NAME = ") +
+                  Aspas(objeto->name) + QStringLiteral(" and OBJECT_TYPE = ") +
+                  Aspas(objeto->type) + QStringLiteral(" and STATUS = 'INVALID'"));
+    if (erros.isEmpty() && !invalido)
+        return;
+    const QString objeto_nome = objeto->type + u' ' + objeto->name;
+    if (erros.isEmpty())
+        throw platform::db::DatabaseError(
+            QStringLiteral("%1 foi criado, mas está inválido (USER_OBJECTS.STATUS = 'INVALID'), "
+                           "sem erros em USER_ERRORS")
+                .arg(objeto_nome));
+    throw platform::db::DatabaseError(
+        QStringLiteral("%1 foi criado com erros de compilação:\r\nLINHA/COL ERRO\r\n")
+            .arg(objeto_nome) +
+        erros.join(QStringLiteral("\r\n")));
 }

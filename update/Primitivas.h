@@ -27,6 +27,10 @@ public:
     void Renomeia_Campo(const QString& tabela, const QString& antigo, const QString& novo);
     void Exclui_Campo(const QString& tabela, const QString& campo);
     void Executa_SQL(const QString& comando);
+    // After a statement that creates a stored program or a view: Oracle creates it even when it
+    // does not compile, and its driver reports success. Raises the database's error with Oracle's
+    // lines from USER_ERRORS ("LINE/COL text") when the object has errors or is INVALID.
+    void Confere_Compilacao(const QString& comando);
 
 private:
     bool temLinhas(const QString& consulta);

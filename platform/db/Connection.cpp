@@ -24,7 +24,9 @@ QString uniqueQtName() {
 Connection::Connection(QString objectName)
     : objectName_(std::move(objectName)), qtName_(uniqueQtName()) {}
 
+// The journal may be gone before the connection: nothing is journaled from here on.
 Connection::~Connection() {
+    journal_ = nullptr;
     Close();
     for (Query* query : queries_)
         query->connectionGone();
@@ -85,6 +87,13 @@ void Connection::Open() {
     if (abandoned_)
         throw DatabaseError(QStringLiteral("A conexão com a base de dados foi abandonada para que "
                                            "a base de dados desfaça a sua transação"));
+    // A transaction lives in its session: once the driver has lost that session, a new one would
+    // neither roll it back nor hold what follows, which would be committed statement by statement.
+    if (inTransaction_)
+        throw DatabaseError(QStringLiteral("A conexão com a base de dados terminou com uma "
+                                           "transação em curso, que uma nova conexão não "
+                                           "continuaria"),
+                            ErrorKind::ConnectionLost);
     checkParams();
     const QString driverId = Param(QStringLiteral("DriverID"));
     const Backend& chosen = Backend::For(driverId);

@@ -147,6 +147,15 @@ void JournalFile::withheld(const StatementRecord& record) {
           u'\n');
 }
 
+void JournalFile::read(const StatementRecord& record) {
+    endOpenLine();
+    write(QStringList{timeField(record.time), QStringLiteral("LIDAS"),
+                      positionField(record.step, 2), positionField(record.pass, 1),
+                      Escape(record.query), Escape(record.statement), QString::number(record.rows)}
+              .join(u'\t') +
+          u'\n');
+}
+
 // A statement whose end never came (it raised past its query) keeps its line without an outcome.
 void JournalFile::endOpenLine() {
     if (!lineOpen_)

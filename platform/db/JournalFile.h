@@ -18,6 +18,7 @@ namespace platform::db {
 //   <time> SQL <step> <pass> <query> <statement> <rows> <microseconds> <error>
 //   <time> <kind> <fields...>
 //   <time> NAO_SIMULADO <step> <pass> <query> <statement>   (withheld by a dry run)
+//   <time> LIDAS <step> <pass> <query> <statement> <rows>   (a select read on demand, closed)
 // Step, pass and rows read "-" when there are none. A note written while a statement runs (from
 // another thread: a lock wait's warning) ends that statement's line there, and the statement's
 // line is written whole again once it has ended. The first statement of the run's steps is on the
@@ -53,6 +54,7 @@ protected:
     void sent(const StatementRecord& record) override;
     void finished(const StatementRecord& record) override;
     void withheld(const StatementRecord& record) override;
+    void read(const StatementRecord& record) override;
     void note(const QString& kind, const QStringList& fields) override;
     void sync() override;
 

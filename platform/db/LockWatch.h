@@ -21,10 +21,6 @@ struct BlockingSession {
 
 // What a session waits for.
 struct LockWait {
-    // False when the database would not tell whether the session waits for a lock at all (no
-    // access to its session views); unknown says why.
-    bool certain = true;
-    QString unknown;
     qint64 milliseconds = -1; // how long it has waited, as the database measures it; -1 unknown
     QString table;            // the table whose lock it waits for, when the database tells
     QVector<BlockingSession> holders;
@@ -54,8 +50,11 @@ public:
     virtual ~LockInspector() = default;
 
     // Nothing while the session waits for no lock. Raises DatabaseError when the inspector's own
-    // connection fails.
+    // connection fails, and one of kind NoSuchObject or NoPrivilege when the user may not read
+    // what tells the sessions' locks.
     virtual std::optional<LockWait> Waiting(const QString& session) = 0;
+    // The grant that lets the connection's user read it, as the administrator would give it.
+    virtual QString Grant() const = 0;
 };
 
 // By the connection's backend: on PostgreSQL the backend's process, cancelled through the
@@ -63,7 +62,8 @@ public:
 // cancel, since Qt's driver offers none.
 std::unique_ptr<WatchedSession> MakeWatchedSession(Connection& connection);
 // On PostgreSQL pg_locks, pg_blocking_pids and pg_stat_activity (a plain user sees the program
-// of another user's session, not its client); on Oracle V$SESSION, where the user may read it.
+// of another user's session, not its client); on Oracle V$SESSION, which the schema's owner reads
+// only with a grant.
 std::unique_ptr<LockInspector> MakeLockInspector(Connection& own);
 
 } // namespace platform::db

@@ -144,31 +144,25 @@ private:
     QString sid_;
 };
 
-// V$SESSION, where the user may read it: SELECT_CATALOG_ROLE or a direct grant.
+// V$SESSION, where the user may read it: SELECT_CATALOG_ROLE or a direct grant. Without either
+// the view is not there for the user (ORA-00942), which the watch is told as it is.
 class OracleInspector : public LockInspector {
 public:
     explicit OracleInspector(Connection& own)
-        : query_(own, support::InspectorQueryName, FetchMode::All) {}
+        : query_(own, support::InspectorQueryName, FetchMode::All),
+          owner_(own.Param(QStringLiteral("User_Name")).toUpper()) {}
 
+    // ROW_WAIT_OBJ# quoted, as Oracle keeps it: unquoted, PostgreSQL reads its # as an operator,
+    // and the watch's tests run this inspector there, where V$SESSION is missing as it is to an
+    // owner without the grant.
     std::optional<LockWait> Waiting(const QString& session) override {
-        try {
-            query_.Open(
-                QStringLiteral(
-                    "select trunc(s.WAIT_TIME_MICRO / 1000) as WAITED, o.OBJECT_NAME as "
-                    "TABLE_NAME, b.PROCESS, b.PROGRAM, b.MACHINE as CLIENT from V$SESSION s "
-                    "join V$SESSION b on b.SID = s.BLOCKING_SESSION left join ALL_OBJECTS o on "
-                    "o.OBJECT_ID = s.ROW_WAIT_OBJ# where s.SID = %1 and s.STATE = 'WAITING' and "
-                    "s.BLOCKING_SESSION_STATUS = 'VALID'")
-                    .arg(session.toLongLong()));
-        } catch (const DatabaseError& error) {
-            // Without the grant the view is not there for this user, or not allowed.
-            if (error.kind() != ErrorKind::NoSuchObject && error.kind() != ErrorKind::NoPrivilege)
-                throw;
-            LockWait unknown;
-            unknown.certain = false;
-            unknown.unknown = QStringLiteral("no access to V$SESSION");
-            return unknown;
-        }
+        query_.Open(
+            QStringLiteral("select trunc(s.WAIT_TIME_MICRO / 1000) as WAITED, o.OBJECT_NAME as "
+                           "TABLE_NAME, b.PROCESS, b.PROGRAM, b.MACHINE as CLIENT from V$SESSION "
+                           "s join V$SESSION b on b.SID = s.BLOCKING_SESSION left join "
+                           "ALL_OBJECTS o on o.OBJECT_ID = s.\"ROW_WAIT_OBJ#\" where s.SID = %1 "
+                           "and s.STATE = 'WAITING' and s.BLOCKING_SESSION_STATUS = 'VALID'")
+                .arg(session.toLongLong()));
         if (query_.IsEmpty())
             return std::nullopt;
         LockWait wait;
@@ -178,8 +172,14 @@ public:
         return wait;
     }
 
+    // V$SESSION is a public synonym for SYS.V_$SESSION, the view a grant names.
+    QString Grant() const override {
+        return QStringLiteral("GRANT SELECT ON V_$SESSION TO ") + owner_;
+    }
+
 private:
     Query query_;
+    QString owner_;
 };
 
 // Qt's driver gives Oracle's error number as the native code ("942" for ORA-00942).

@@ -1,6 +1,7 @@
 #include "platform/db/OracleEmulation.h"
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/StatementKind.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -17,7 +18,7 @@ namespace platform::db {
 
 namespace {
 
-constexpr int EmulationVersion = 2;
+constexpr int EmulationVersion = 3;
 
 // The schema under emulation: the first schema of the session's search path.
 const char* const CurrentSchema = "(select oid from pg_namespace where nspname = current_schema())";
@@ -86,6 +87,43 @@ QStringList installStatements() {
                        "s.min_value, s.max_value, s.increment_by, "
                        "coalesce(s.last_value + s.increment_by, s.start_value) as last_number "
                        "from pg_sequences s where s.schemaname = current_schema()"),
+        // Oracle keeps a stored program that does not compile, INVALID, with its compiler's
+        // errors in USER_ERRORS. PostgreSQL refuses such a body as it is created, so the
+        // emulation records no error itself: compilation_errors holds what Oracle's compiler
+        // would have recorded, written by the administrator (a test, standing in for the
+        // compiler), never by the schema's owner, who only reads USER_ERRORS.
+        QStringLiteral("create table if not exists oracle_compat.compilation_errors ("
+                       "owner varchar(128) not null, name varchar(128) not null, "
+                       "type varchar(12) not null, sequence numeric not null, "
+                       "line numeric not null, position numeric not null, "
+                       "text varchar(4000) not null, attribute varchar(9) not null default "
+                       "'ERROR', message_number numeric not null default 0)"),
+        QStringLiteral("create or replace view oracle_compat.user_errors as "
+                       "select name, type, sequence, line, position, text, attribute, "
+                       "message_number from oracle_compat.compilation_errors "
+                       "where owner = current_schema()"),
+        // Each object once, by Oracle's name for its type; one with compilation errors is
+        // INVALID, and is there even when PostgreSQL never created it, as Oracle keeps it.
+        QStringLiteral(
+            "create or replace view oracle_compat.user_objects as "
+            "with errors as (select name, type, attribute from oracle_compat.compilation_errors "
+            "where owner = current_schema()), objects (object_name, object_type) as ("
+            "select upper(c.relname), case c.relkind when 'v' then 'VIEW' when 'm' then "
+            "'MATERIALIZED VIEW' when 'S' then 'SEQUENCE' when 'i' then 'INDEX' else 'TABLE' end "
+            "from pg_class c where c.relnamespace = %1 and c.relkind in ('r', 'p', 'v', 'm', "
+            "'S', 'i') "
+            "union select upper(p.proname), case p.prokind when 'p' then 'PROCEDURE' else "
+            "'FUNCTION' end from pg_proc p where p.pronamespace = %1 and p.prokind in ('f', "
+            "'p') "
+            "union select upper(t.tgname), 'TRIGGER' from pg_trigger t join pg_class c on c.oid "
+            "= t.tgrelid where c.relnamespace = %1 and not t.tgisinternal "
+            "union select name, type from errors) "
+            "select o.object_name::varchar(128) as object_name, "
+            "o.object_type::varchar(23) as object_type, "
+            "(case when exists (select 1 from errors e where e.name = o.object_name and e.type "
+            "= o.object_type and e.attribute = 'ERROR') then 'INVALID' else 'VALID' "
+            "end)::varchar(7) as status from objects o")
+            .arg(ns),
         QStringLiteral("create or replace function oracle_compat.nvl(anycompatible, anycompatible) "
                        "returns anycompatible language sql immutable as "
                        "'select coalesce($1, $2)'"),
@@ -105,6 +143,7 @@ QStringList installStatements() {
         // The schema's owner, like any Oracle user, reads the dictionary and calls the functions.
         QStringLiteral("grant usage on schema oracle_compat to public"),
         QStringLiteral("grant select on all tables in schema oracle_compat to public"),
+        QStringLiteral("revoke all on oracle_compat.compilation_errors from public"),
         QStringLiteral("create or replace function oracle_compat.emulation_version() returns int "
                        "language sql immutable as 'select %1'")
             .arg(EmulationVersion),
@@ -452,6 +491,33 @@ void InstallOracleEmulation(QSqlDatabase& database) {
 
 namespace {
 
+// A stored procedure without parameters, "create [or replace] procedure P is|as <declarations>
+// begin ... end [P];", as PL/pgSQL's: the body between dollar quotes, the declarations after
+// DECLARE with PostgreSQL's type names, and "end" without the name, which PL/pgSQL would read as
+// a label. PostgreSQL compiles the body as it creates it, and refuses one that does not compile;
+// one without its closing ';', which Oracle would create INVALID, is left for it to refuse.
+std::optional<QString> translateProcedure(const QString& statement) {
+    static const QRegularExpression shape = pattern(
+        R"(^\s*create\s+(or\s+replace\s+)?(?:(?:editionable|noneditionable)\s+)?procedure\s+)"
+        R"(([a-z_][\w$#]*)\s+(?:is|as)\s+(.*?;)\s*$)");
+    static const QRegularExpression namedEnd = pattern(R"(\bend\s+[a-z_][\w$#]*\s*;$)");
+    static const QRegularExpression begin = pattern(R"(\bbegin\b)");
+    const auto m = shape.match(statement);
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString body = m.captured(3);
+    body.replace(namedEnd, QStringLiteral("end;"));
+    const qsizetype at = body.indexOf(begin);
+    if (at < 0)
+        return std::nullopt;
+    const QString declarations = body.left(at).trimmed();
+    if (!declarations.isEmpty())
+        body = QStringLiteral("declare ") + mapTypes(declarations) + u' ' + body.mid(at);
+    return QStringLiteral("create %1procedure %2() language plpgsql as $oracle$%3$oracle$")
+        .arg(m.captured(1).isEmpty() ? QString() : QStringLiteral("or replace "), m.captured(2),
+             body);
+}
+
 // joinViewTried: the caller already knows the original is no update through a join view.
 QString translate(const QString& original, bool joinViewTried) {
     QString statement = emptyTextAsNull(original);
@@ -486,6 +552,8 @@ QString translate(const QString& original, bool joinViewTried) {
     }
     if (createSequence.match(statement).hasMatch())
         return QString(statement).remove(sequenceOptions);
+    if (auto procedure = translateProcedure(statement))
+        return *std::move(procedure);
     if (tableDdl.match(statement).hasMatch())
         return mapTypes(statement);
     // Unchanged, it is the statement the caller tried.
@@ -502,6 +570,16 @@ QString TranslateForPostgres(const QString& statement) {
     return translate(statement, false);
 }
 
+namespace {
+
+// A stored program's text is PL/SQL, whose last statement ends in ';'; a view's is SQL.
+bool storedProgram(const QString& statement) {
+    const auto object = CompiledObjectOf(statement);
+    return object && object->type != QLatin1String("VIEW");
+}
+
+} // namespace
+
 QString OracleRefusal(const QString& statement) {
     static const QRegularExpression block = pattern(R"(^\s*(begin|declare)\b)");
     static const QRegularExpression blockEnd = pattern(R"(\bend(\s+\w+)?\s*;\s*$)");
@@ -513,7 +591,7 @@ QString OracleRefusal(const QString& statement) {
         if (!blockEnd.match(code).hasMatch())
             return QStringLiteral("PLS-00103: Encountered the end of input: a PL/SQL block ends "
                                   "in \"end;\"");
-    } else if (QStringView(code).trimmed().endsWith(u';')) {
+    } else if (QStringView(code).trimmed().endsWith(u';') && !storedProgram(statement)) {
         return QStringLiteral("ORA-00911: invalid character (a ';' ends no SQL statement)");
     }
     if (!code.contains(u':'))

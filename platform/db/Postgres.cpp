@@ -156,7 +156,8 @@ private:
 class PostgresInspector : public LockInspector {
 public:
     explicit PostgresInspector(Connection& own)
-        : query_(own, support::InspectorQueryName, FetchMode::All) {
+        : query_(own, support::InspectorQueryName, FetchMode::All),
+          owner_(own.Param(QStringLiteral("User_Name"))) {
         // The inspector's own questions never wait long, whatever the server does.
         query_.SQL().Clear();
         query_.SQL().Add(QStringLiteral("set statement_timeout = '5s'"));
@@ -193,8 +194,14 @@ public:
         return wait;
     }
 
+    // Every user reads pg_locks unless the administrator took it away.
+    QString Grant() const override {
+        return QStringLiteral("GRANT SELECT ON pg_catalog.pg_locks TO ") + owner_;
+    }
+
 private:
     Query query_;
+    QString owner_;
 };
 
 ErrorKind kindOf(const QString& sqlState) {

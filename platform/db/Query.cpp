@@ -112,8 +112,9 @@ Query::Query(Connection& connection, QString objectName, FetchMode mode)
     connection_.Attach(*this);
 }
 
+// The journal may be gone before the data module: a select still open now goes uncounted.
 Query::~Query() {
-    Close();
+    close(false);
     if (attached_)
         connection_.Detach(*this);
 }
@@ -204,8 +205,6 @@ void Query::Open() {
         finished(-1, error.message());
         throw error;
     }
-    // Known before the first fetch only where the driver tells it; counted when all are fetched.
-    const int size = cursor.size();
     const QSqlRecord record = cursor.record();
     columns_.reserve(record.count());
     for (int column = 0; column < record.count(); ++column)
@@ -220,9 +219,12 @@ void Query::Open() {
             stored_.Read(row_);
             finished(fetched_);
         } else {
+            // Oracle's driver tells no size before the rows are read, and the caller may stop
+            // at any row: the rows read are journaled when the select is closed, on every
+            // database alike.
             connection_.resultCommitted(cursorInTransaction_);
             fetchRow();
-            finished(size);
+            finished(-1);
         }
     } catch (const DatabaseError& error) {
         finished(-1, error.message());
@@ -251,12 +253,20 @@ qint64 Query::execute() {
     return rows;
 }
 
-// The cursor stays for the next statement; the result it holds goes with that statement.
 void Query::Close() {
+    close(true);
+}
+
+// The cursor stays for the next statement; the result it holds goes with that statement.
+void Query::close(bool journaled) {
     if (!holding_) // an active select is held too
         return;
-    if (active_)
+    if (active_) {
         cursor_->finish();
+        if (JournalSink* journal = connection_.Journal();
+            journal && journaled && mode_ == FetchMode::OnDemand)
+            journal->Read(objectName_, sql_.Text(), fetched_);
+    }
     holding_ = false;
     columns_.clear();
     row_.clear();

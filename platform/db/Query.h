@@ -80,6 +80,8 @@ private:
     // as everything else the query does on the client.
     QSqlQuery& cursor();
     void releaseCursor();
+    // Close; a select read on demand journals the rows it read, when journaled.
+    void close(bool journaled);
     void connectionGone();
     int columnOf(const QString& name) const;
     QSqlQuery& run();

@@ -27,6 +27,11 @@ void JournalSink::Withheld(const QString& query, const QString& statement) {
     withheld({QDateTime::currentDateTime(), step_, pass_, query, statement, -1, 0, {}});
 }
 
+void JournalSink::Read(const QString& query, const QString& statement, qint64 rows) {
+    const std::lock_guard lock(mutex_);
+    read({QDateTime::currentDateTime(), step_, pass_, query, statement, rows, 0, {}});
+}
+
 void JournalSink::Note(const QString& kind, const QStringList& fields) {
     const std::lock_guard lock(mutex_);
     note(kind, fields);

@@ -44,6 +44,9 @@ public:
     void Finished(qint64 rows, qint64 microseconds, const QString& error = {});
     // A statement a dry run did not send, because no rollback would undo it.
     void Withheld(const QString& query, const QString& statement);
+    // A select whose rows were read on demand, closed once rows of them had been read. Its
+    // statement's line ended when it opened, before its rows were known.
+    void Read(const QString& query, const QString& statement, qint64 rows);
 
     // A line about the run itself: its kind, then its fields.
     void Note(const QString& kind, const QStringList& fields);
@@ -57,6 +60,7 @@ protected:
     virtual void sent(const StatementRecord& record) = 0;
     virtual void finished(const StatementRecord& record) = 0;
     virtual void withheld(const StatementRecord& record) = 0;
+    virtual void read(const StatementRecord& record) = 0;
     virtual void note(const QString& kind, const QStringList& fields) = 0;
     virtual void sync() {}
 
@@ -83,17 +87,21 @@ public:
     QStringList statements() const;
     const QVector<NoteLine>& notes() const { return notes_; }
     const QVector<StatementRecord>& withheld() const { return withheld_; }
+    // The selects read on demand, as each was closed, with the rows read.
+    const QVector<StatementRecord>& reads() const { return reads_; }
     void clear() {
         const std::lock_guard lock(mutex_);
         records_.clear();
         notes_.clear();
         withheld_.clear();
+        reads_.clear();
     }
 
 protected:
     void sent(const StatementRecord&) override {}
     void finished(const StatementRecord& record) override { records_.append(record); }
     void withheld(const StatementRecord& record) override { withheld_.append(record); }
+    void read(const StatementRecord& record) override { reads_.append(record); }
     void note(const QString& kind, const QStringList& fields) override {
         notes_.append({kind, fields});
     }
@@ -101,6 +109,7 @@ protected:
 private:
     QVector<StatementRecord> records_;
     QVector<StatementRecord> withheld_;
+    QVector<StatementRecord> reads_;
     QVector<NoteLine> notes_;
 };
 

@@ -25,7 +25,70 @@ QString word(const QString& text, qsizetype& from) {
     return match.captured(1).toUpper();
 }
 
+// The words, quoted names and marks of a statement's opening, comments left out: a word in upper
+// case, a quoted name as written between its quotes (with its quote marks, to tell it from a word).
+QStringList openingTokens(const QString& statement, qsizetype count) {
+    static const QRegularExpression token(
+        QStringLiteral(
+            R"((?:\s+|--[^\n]*(?:\n|$)|/\*.*?\*/)*("[^"]*"|[A-Za-z][A-Za-z_0-9$#]*|\S))"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QStringList tokens;
+    qsizetype at = 0;
+    while (tokens.size() < count) {
+        const auto match = token.match(statement, at, QRegularExpression::NormalMatch,
+                                       QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!match.hasMatch())
+            break;
+        const QString found = match.captured(1);
+        tokens.append(found.startsWith(u'"') ? found : found.toUpper());
+        at = match.capturedEnd();
+    }
+    return tokens;
+}
+
 } // namespace
+
+std::optional<CompiledObject> CompiledObjectOf(const QString& statement) {
+    const QStringList tokens = openingTokens(statement, 14);
+    qsizetype at = 0;
+    const auto next = [&tokens, &at]() { return tokens.value(at++); };
+    const auto skip = [&tokens, &at](std::initializer_list<const char*> words) {
+        for (const char* word : words)
+            if (tokens.value(at) == QLatin1String(word)) {
+                ++at;
+                return true;
+            }
+        return false;
+    };
+    if (next() != QLatin1String("CREATE"))
+        return std::nullopt;
+    if (skip({"OR"}) && !skip({"REPLACE"}))
+        return std::nullopt;
+    while (skip({"EDITIONABLE", "NONEDITIONABLE", "EDITIONING", "FORCE", "NOFORCE"})) {
+    }
+    QString type = next();
+    static const QStringList types{QStringLiteral("PROCEDURE"), QStringLiteral("FUNCTION"),
+                                   QStringLiteral("PACKAGE"),   QStringLiteral("TRIGGER"),
+                                   QStringLiteral("TYPE"),      QStringLiteral("VIEW")};
+    if (!types.contains(type))
+        return std::nullopt;
+    if ((type == QLatin1String("PACKAGE") || type == QLatin1String("TYPE")) && skip({"BODY"}))
+        type += QStringLiteral(" BODY");
+    if (tokens.value(at) == QLatin1String("IF") && tokens.value(at + 1) == QLatin1String("NOT") &&
+        tokens.value(at + 2) == QLatin1String("EXISTS"))
+        at += 3;
+    // The owner's schema may come first: the object is the name after it.
+    QString name = next();
+    if (tokens.value(at) == QLatin1String(".")) {
+        ++at;
+        name = next();
+    }
+    if (name.size() > 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        return CompiledObject{name.mid(1, name.size() - 2), type};
+    if (name.isEmpty() || !name[0].isLetter())
+        return std::nullopt;
+    return CompiledObject{name, type};
+}
 
 StatementKind KindOf(const QString& statement) {
     const QString text = withoutLead(statement);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace platform::db {
 
@@ -24,5 +25,19 @@ bool AdvancesSequence(const QString& statement);
 // The table an insert, update, delete or merge changes, in upper case; for an update through a
 // join view, the first table of the view. Empty when the statement names none.
 QString ChangedTable(const QString& statement);
+
+// A stored program or view as Oracle's dictionary names it: NAME in USER_OBJECTS and USER_ERRORS
+// (upper case unless it was quoted), and its type there ("PROCEDURE", "PACKAGE BODY", "VIEW").
+struct CompiledObject {
+    QString name;
+    QString type;
+
+    bool operator==(const CompiledObject&) const = default;
+};
+
+// The object that a CREATE [OR REPLACE] of a procedure, function, package (body), trigger, type
+// (body) or view makes: Oracle creates it even when it does not compile. Nothing for any other
+// statement.
+std::optional<CompiledObject> CompiledObjectOf(const QString& statement);
 
 } // namespace platform::db

@@ -6,6 +6,8 @@
 //              the romaneio report (22), and the new version 16 with the backup scripts
 //   usuarios   as estrutura, with the stored option "Testa usuários logados" ticked
 //   versao     as estrutura, then the new version 16 with the backup scripts
+//   sessao     step 18 adds branch 7 in pass 1 and ends its own session's server process in pass
+//              2 (PostgreSQL only), so that nothing can roll the session back from the program
 #include "app/Programa.h"
 
 #include <QString>
@@ -16,6 +18,13 @@ Plano_Atualizacao Plano_Ensaio(const QString& nome) {
     Plano_Atualizacao plano;
     if (nome == QLatin1String("dados")) {
         plano.Liga(9);
+        return plano;
+    }
+    if (nome == QLatin1String("sessao")) {
+        plano.Liga(18);
+        plano.etapa_18.No_Passo(
+            1, QStringLiteral("insert into FIL (COD, NME) values (7, 'Filial 7')"));
+        plano.etapa_18.No_Passo(2, QStringLiteral("select pg_terminate_backend(pg_backend_pid())"));
         return plano;
     }
     if (nome == QLatin1String("arquivos")) {

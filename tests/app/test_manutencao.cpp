@@ -202,17 +202,30 @@ TEST_F(StartUp, LockWithoutPrivilegeLetsTheRunGoOnAndOtherFailuresRefuseIt) {
         QString codigo_;
         QString erro_;
     };
+    // The warning names the cause: the lines of Oracle's message that carry a code.
     struct Caso {
         const char* codigo;
         const char* erro;
         bool segue;
+        const char* causa = "";
     };
     for (const Caso& caso :
          {Caso{"6550",
                "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'DBMS_LOCK' must be "
                "declared\nORA-06550: line 1, column 7:\nPL/SQL: Statement ignored",
-               true},
-          Caso{"1031", "ORA-01031: insufficient privileges", true},
+               true,
+               "(ORA-06550: line 1, column 7: PLS-00201: identifier 'DBMS_LOCK' must be declared)"},
+          Caso{"6550",
+               "ORA-06550: line 1, column 45:\r\nPLS-00201: identifier 'SYS.DBMS_LOCK' must be "
+               "declared\r\nORA-06550: line 1, column 7:\r\nPL/SQL: Statement ignored\r\n"
+               "ORA-06550: line 1, column 90:\r\nPLS-00201: identifier 'SYS.DBMS_LOCK' must be "
+               "declared\r\nORA-06550: line 1, column 83:\r\nPL/SQL: Statement ignored\r\n",
+               true,
+               "(ORA-06550: line 1, column 45: PLS-00201: identifier 'SYS.DBMS_LOCK' must be "
+               "declared ORA-06550: line 1, column 90: PLS-00201: identifier 'SYS.DBMS_LOCK' must "
+               "be declared)"},
+          Caso{"1031", "ORA-01031: insufficient privileges", true,
+               "(ORA-01031: insufficient privileges)"},
           Caso{"3113", "ORA-03113: end-of-file on communication channel", false},
           Caso{"6550", "ORA-06550: line 1, column 20:\nPLS-00103: Encountered the symbol \"END\"",
                false}}) {
@@ -242,6 +255,10 @@ TEST_F(StartUp, LockWithoutPrivilegeLetsTheRunGoOnAndOtherFailuresRefuseIt) {
             ASSERT_NE(aviso, diario.notes().end());
             EXPECT_TRUE(aviso->fields.value(0).endsWith("GRANT EXECUTE ON SYS.DBMS_LOCK TO " +
                                                         db.schema.name().toUpper()))
+                << aviso->fields.value(0).toStdString();
+            EXPECT_TRUE(aviso->fields.value(0).contains(" simultâneas desta base de dados " +
+                                                        QString::fromUtf8(caso.causa) +
+                                                        "; a atualização segue sem ela."))
                 << aviso->fields.value(0).toStdString();
         } else {
             EXPECT_EQ(codigo, Saida_Partida_Recusada);

@@ -614,6 +614,29 @@ TEST_F(Terminal, FailedDryRunShowsTheStatementAndTheMessageAndLeavesNothing) {
     EXPECT_EQ(Ultimo_Diario().last().mid(0, 2), (QStringList{"FIM", "falha"}));
 }
 
+// The step ends its own session's server process: the dry run's rollback then fails. The session
+// is abandoned, never ended the normal way (which on Oracle commits), the cause is told on
+// standard error and in the journal, and the run exits 1 with nothing written.
+TEST_F(Terminal, DryRunWhoseRollbackFailsExits1WithTheCauseAndWritesNothing) {
+    const QString antes = Retrato();
+    const Resultado r = Simula(QStringLiteral("sessao"));
+    EXPECT_EQ(r.codigo, 1);
+    EXPECT_EQ(Retrato(), antes);
+    const qsizetype causa = r.erros.indexOf("A transação da simulação não pôde ser desfeita: ");
+    ASSERT_GE(causa, 0) << r.erros.toStdString();
+    // After the step's own failure, which message 265 tells.
+    EXPECT_LT(r.erros.indexOf("18 - RODA PROGRAMA\n\ni = 2\n\n"), causa) << r.erros.toStdString();
+    EXPECT_TRUE(r.erros.contains("A sessão foi abandonada sem ser encerrada, para que a base de "
+                                 "dados a desfaça quando este programa terminar.\n"))
+        << r.erros.toStdString();
+    const auto diario = Ultimo_Diario();
+    const QStringList erro = Nota(diario, "ERRO", {});
+    EXPECT_TRUE(erro.value(1).startsWith("A transação da simulação não pôde ser desfeita: "))
+        << erro.join(u'|').toStdString();
+    EXPECT_TRUE(Nota(diario, "ROLLBACK", {}).isEmpty());
+    EXPECT_EQ(diario.last().mid(0, 2), (QStringList{"FIM", "falha"}));
+}
+
 TEST_F(Terminal, DryRunTouchesNoFileAndWritesItsReportsOnlyToItsTemporaryFolder) {
     db.load(Dados_Corrigiveis + QStringLiteral(";update ROM set ENT_DTA = '01/03/2026'"));
     const QString temporarios = pasta.filePath("drives/c/Vindara/Temp");

@@ -3,6 +3,7 @@
 
 #include "app/Janela_Manutencao.h"
 #include "base/Data_Module.h"
+#include "platform/db/Backend.h"
 #include "platform/ui/Application.h"
 #include "tests/faults/Plano_Falha.h"
 #include "tests/support/ErpFixture.h"
@@ -312,6 +313,55 @@ TEST_F(Falhas, WatchWithoutItsOwnConnectionLeavesTheRunAsBefore) {
     EXPECT_TRUE(avisos[0].contains(QStringLiteral(".s.PGSQL.1")));
     EXPECT_TRUE(avisos[0].endsWith(QStringLiteral("); a atualização continua sem ela")));
     EXPECT_EQ(avisosNoDiario(), avisos);
+}
+
+// Oracle's inspector where V$SESSION is not there for the user, as to an owner without the grant:
+// the watch says so once, naming the grant, and then tells only how long a long statement has run.
+// A statement of 6 s that waits for no lock is said to be under way, never to wait for a lock nor
+// to be freed from one, and is not cancelled past the limit; the inspector is asked no more.
+TEST_F(Falhas, WatchThatCannotSeeTheLocksSaysSoOnceAndThenTellsOnlyTheTime) {
+    class Inspetor_Contado : public platform::db::LockInspector {
+    public:
+        Inspetor_Contado(std::unique_ptr<LockInspector> inspetor, std::atomic<int>& perguntas)
+            : inspetor_(std::move(inspetor)), perguntas_(perguntas) {}
+        std::optional<platform::db::LockWait> Waiting(const QString& sessao) override {
+            ++perguntas_;
+            return inspetor_->Waiting(sessao);
+        }
+        QString Grant() const override { return inspetor_->Grant(); }
+
+    private:
+        std::unique_ptr<LockInspector> inspetor_;
+        std::atomic<int>& perguntas_;
+    };
+    std::atomic<int> perguntas{0};
+    ambiente.cria_vigia = [this, &perguntas](const QStringList& parametros,
+                                             platform::db::JournalSink* diario) {
+        return std::make_unique<Vigia_Bloqueio>(
+            parametros, Prazos_Vigia{5000, 1000, 100}, diario,
+            [this](const QString& aviso) { avisos.append(aviso); },
+            [&perguntas](platform::db::Connection& propria) {
+                return std::make_unique<Inspetor_Contado>(
+                    platform::db::OracleBackend().MakeLockInspector(propria), perguntas);
+            });
+    };
+    Plano_Atualizacao longa;
+    longa.Liga(18).etapa_18.No_Passo(1, QStringLiteral("select pg_sleep(6)"));
+    ambiente.plano = &longa;
+
+    EXPECT_EQ(executa(), Saida_Sucesso);
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_EQ(dialogs.shown[0].request.text, QStringLiteral("Operação realizada com sucesso!\r\n"));
+    const QString sem_acesso =
+        QStringLiteral("a vigia de bloqueios não pode ver os bloqueios das sessões (ERROR:  "
+                       "relation \"v$session\" does not exist); dirá apenas há quanto tempo uma "
+                       "instrução longa está em curso. Para que os veja: GRANT SELECT ON "
+                       "V_$SESSION TO ") +
+        db.schema.name().toUpper();
+    EXPECT_EQ(avisos, (QStringList{sem_acesso, QStringLiteral("instrução em curso há 5 s")}));
+    EXPECT_EQ(avisosNoDiario(), QStringList{sem_acesso});
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_TRUE(journal.records().last().error.isEmpty());
 }
 
 TEST_F(Falhas, TableDroppedBetweenStartUpAndRun) {

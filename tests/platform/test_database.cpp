@@ -247,6 +247,44 @@ TEST_F(Database, OnDemandRowsSurviveOtherStatementsInBetween) {
               QStringLiteral("123456811.224"));
 }
 
+// Oracle's driver tells no size for a select read on demand: its line gives no rows, and the rows
+// the caller read are journaled once it is closed, however it is closed. A select fetched whole on
+// open is counted on its own line.
+TEST_F(Database, SelectReadOnDemandJournalsTheRowsReadWhenClosed) {
+    Query auxiliar(connection, QStringLiteral("fdqry_Auxiliar"));
+    Query funcao(connection, QStringLiteral("fdqry_Funcao"), FetchMode::All);
+    const QString all = QStringLiteral("select COD from PDT order by COD");
+    const QString two = QStringLiteral("select COD from PDT where COD < 3 order by COD");
+    const QString none = QStringLiteral("select COD from PDT where COD > 3");
+    set(auxiliar, all);
+    auxiliar.Open();
+    auxiliar.Next();
+    set(funcao, two);
+    funcao.Open();
+    set(auxiliar, two); // closes the first select after two of its three rows
+    auxiliar.Open();
+    while (!auxiliar.Eof())
+        auxiliar.Next();
+    auxiliar.Close();
+    auxiliar.Close();
+    set(auxiliar, none);
+    auxiliar.Open();
+    connection.Close();
+
+    QStringList reads;
+    for (const auto& read : journal.reads())
+        reads.append(
+            QStringLiteral("%1 %2: %3").arg(read.query).arg(read.rows).arg(read.statement));
+    EXPECT_EQ(reads, (QStringList{"fdqry_Auxiliar 2: " + all, "fdqry_Auxiliar 2: " + two,
+                                  "fdqry_Auxiliar 0: " + none}));
+    QStringList lines;
+    for (const auto& record : journal.records())
+        if (record.statement.startsWith(QLatin1String("select")))
+            lines.append(QStringLiteral("%1 %2").arg(record.query).arg(record.rows));
+    EXPECT_EQ(lines, (QStringList{"fdqry_Auxiliar -1", "fdqry_Funcao 2", "fdqry_Auxiliar -1",
+                                  "fdqry_Auxiliar -1"}));
+}
+
 // Queries keep their cursors from one statement to the next: a closed connection takes them back,
 // a reopened one gives new ones, and a query may outlive its connection.
 TEST_F(Database, QueriesGoOnAcrossAReopenedConnectionAndMayOutliveIt) {
@@ -553,6 +591,30 @@ TEST_F(Database, FailedRollbackAbandonsTheSessionForGood) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("abandonada"))) << error.what();
     }
     EXPECT_EQ(schema.scalar(QStringLiteral("select NME from PDT where COD = 2")), "Pera");
+}
+
+// A statement that finds its session gone has Qt's driver close the connection: neither the next
+// statement nor the rollback may open a new session, where the statement would be committed at
+// once and the rollback would undo nothing of the lost session's.
+TEST_F(Database, TransactionWhoseSessionIsLostIsNotContinuedInANewOne) {
+    Query atualiza(connection, QStringLiteral("fdqry_Atualiza"));
+    RecordingSimulation simulacao;
+    platform::db::DryRun dryRun(connection, simulacao, false);
+    set(atualiza, QStringLiteral("update PDT set NME = 'Caqui' where COD = 2"));
+    atualiza.ExecSQL();
+    set(atualiza, QStringLiteral("select pg_terminate_backend(pg_backend_pid())"));
+    EXPECT_THROW(atualiza.ExecSQL(), DatabaseError);
+    set(atualiza, QStringLiteral("update PDT set NME = 'Kiwi' where COD = 3"));
+    try {
+        atualiza.ExecSQL();
+        ADD_FAILURE() << "a statement of the transaction ran in a new session";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.kind(), platform::db::ErrorKind::ConnectionLost) << error.what();
+    }
+    EXPECT_THROW(dryRun.End(), DatabaseError);
+    connection.Abandon();
+    EXPECT_EQ(schema.scalar(QStringLiteral("select string_agg(NME, ', ' order by COD) from PDT")),
+              "Maçã Fuji, Pera, Uva");
 }
 
 TEST_F(Database, FailedStatementInASimulationIsToldAndRaisedAndTheRollbackLeavesNothing) {

@@ -63,6 +63,20 @@ TEST(OracleTranslation, RewritesOnlyWhatPostgresCannotRun) {
         {"drop index T_PK ", "drop index T_PK "},
         {"insert into TEL (NUM) values (SEQ_TEL.NEXTVAL)",
          "insert into TEL (NUM) values (nextval('SEQ_TEL'))"},
+        // A stored procedure without parameters becomes PL/pgSQL's; "end P" loses its name, which
+        // PL/pgSQL would take for a label.
+        {"create or replace procedure ACERTA_PESO as begin update PDT set PSO = 0 where PSO < 0; "
+         "end ACERTA_PESO;",
+         "create or replace procedure ACERTA_PESO() language plpgsql as $oracle$begin update PDT "
+         "set PSO = 0 where PSO < 0; end;$oracle$"},
+        {"CREATE EDITIONABLE PROCEDURE P IS\n  n NUMBER(3);\n  t VARCHAR2(10);\nBEGIN\n  n := 1;"
+         "\nEND;",
+         "create procedure P() language plpgsql as $oracle$declare n numeric(3);\n  t "
+         "varchar(10); BEGIN\n  n := 1;\nEND;$oracle$"},
+        // With parameters, or without the closing ';': left as written, for PostgreSQL to refuse.
+        {"create procedure P (n in number) as begin null; end;",
+         "create procedure P (n in number) as begin null; end;"},
+        {"create procedure P as begin null; end", "create procedure P as begin null; end"},
     };
     for (const auto& [oracle, postgres] : cases)
         EXPECT_EQ(TranslateForPostgres(QString::fromLatin1(oracle)), QString::fromLatin1(postgres))
@@ -87,6 +101,10 @@ TEST(OracleTranslation, RefusesWhatOracleRefuses) {
         {"select \"A:B\" from FIL", ""},
         {"declare n number; begin n := 1; end;", ""},
         {"BEGIN dbms_application_info.set_module('m', null); END ;", ""},
+        // A stored program is PL/SQL, ended by its own ';'; a view is SQL.
+        {"create or replace procedure P as begin null; end P;", ""},
+        {"create or replace package body PKG as end;", ""},
+        {"create or replace view V as select 1 A from dual;", "ORA-00911"},
         {"select 1 from FIL", ""},
     };
     for (const auto& [statement, code] : cases) {

@@ -211,6 +211,7 @@ TEST(JournalFile, LinesStayWholeWithNotesFromAnotherThread) {
             journal->Sent(QStringLiteral("q"), QStringLiteral("update T set A = %1").arg(i));
             journal->Finished(i, 7);
             journal->Withheld(QStringLiteral("q"), QStringLiteral("commit %1").arg(i));
+            journal->Read(QStringLiteral("q"), QStringLiteral("select %1").arg(i), i % 4);
         }
     });
     std::thread watch([&] {
@@ -229,7 +230,7 @@ TEST(JournalFile, LinesStayWholeWithNotesFromAnotherThread) {
     const QStringList lines = text.split(u'\n');
 
     // Each kind's lines without their time and kind, in the order written.
-    QStringList statements, withheld, notes;
+    QStringList statements, withheld, reads, notes;
     for (qsizetype at = 0; at < lines.size(); ++at) {
         const QStringList fields = lines[at].split(u'\t');
         const QString kind = fields.value(1);
@@ -244,18 +245,21 @@ TEST(JournalFile, LinesStayWholeWithNotesFromAnotherThread) {
             statements.append(rest);
         } else if (kind == QStringLiteral("NAO_SIMULADO")) {
             withheld.append(rest);
+        } else if (kind == QStringLiteral("LIDAS")) {
+            reads.append(rest);
         } else if (kind == QStringLiteral("AVISO")) {
             notes.append(rest);
         } else {
             FAIL() << "line " << at << ": " << lines[at].toStdString();
         }
     }
-    QStringList expectedStatements, expectedWithheld, expectedNotes;
+    QStringList expectedStatements, expectedWithheld, expectedReads, expectedNotes;
     for (int i = 0; i < Statements; ++i) {
         const QString position =
             QStringLiteral("%1\t%2\tq\t").arg(1 + i % 20, 2, 10, QLatin1Char('0')).arg(1 + i % 3);
         expectedStatements.append(position + QStringLiteral("update T set A = %1\t%1\t7\t").arg(i));
         expectedWithheld.append(position + QStringLiteral("commit %1").arg(i));
+        expectedReads.append(position + QStringLiteral("select %1\t%2").arg(i).arg(i % 4));
     }
     for (int i = 0; i < Notes; ++i)
         expectedNotes.append(QStringLiteral("espera %1").arg(i));
@@ -272,5 +276,6 @@ TEST(JournalFile, LinesStayWholeWithNotesFromAnotherThread) {
     };
     EXPECT_EQ(mismatch(statements, expectedStatements), QString());
     EXPECT_EQ(mismatch(withheld, expectedWithheld), QString());
+    EXPECT_EQ(mismatch(reads, expectedReads), QString());
     EXPECT_EQ(mismatch(notes, expectedNotes), QString());
 }

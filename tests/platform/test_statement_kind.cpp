@@ -79,3 +79,48 @@ TEST(StatementKind, ChangedTableOfEachKindOfChange) {
         EXPECT_EQ(ChangedTable(QString::fromUtf8(statement)), QString::fromUtf8(table))
             << statement;
 }
+
+// Oracle's names in its dictionary: unquoted names in upper case, quoted ones as written, the
+// owner's schema left out; the type as USER_OBJECTS and USER_ERRORS spell it.
+TEST(StatementKind, CompiledObjectIsNamedAsOraclesDictionaryNamesIt) {
+    using platform::db::CompiledObject;
+    struct Case {
+        const char* statement;
+        const char* name; // nullptr: no stored program nor view
+        const char* type;
+    };
+    const Case cases[] = {
+        {"create or replace procedure Acerta_Peso as begin null; end;", "ACERTA_PESO", "PROCEDURE"},
+        {"CREATE PROCEDURE \"Acerta Peso\" IS BEGIN NULL; END;", "Acerta Peso", "PROCEDURE"},
+        {"create or replace function f return number is begin return 1; end;", "F", "FUNCTION"},
+        {"create package PKG as procedure P; end;", "PKG", "PACKAGE"},
+        {"create or replace package body talorin.pkg as procedure P is begin null; end; end;",
+         "PKG", "PACKAGE BODY"},
+        {"create or replace editionable trigger TRG_ROM before insert on ROM begin null; end;",
+         "TRG_ROM", "TRIGGER"},
+        {"create or replace type T_PESO as object (V number);", "T_PESO", "TYPE"},
+        {"create type body \"TALORIN\".\"t_peso\" as end;", "t_peso", "TYPE BODY"},
+        {"create or replace force view V_ROM as select * from ROM", "V_ROM", "VIEW"},
+        {"create or replace noforce noneditionable view v_rom as select 1 a from dual", "V_ROM",
+         "VIEW"},
+        {"/* nova */ create -- versão 2\n or replace procedure P is begin null; end;", "P",
+         "PROCEDURE"},
+        {"create procedure if not exists P as begin null; end;", "P", "PROCEDURE"},
+        {"create table T (A number)", nullptr, nullptr},
+        {"create materialized view MV as select 1 from dual", nullptr, nullptr},
+        {"create or replace synonym S for T", nullptr, nullptr},
+        {"create or procedure P as begin null; end;", nullptr, nullptr},
+        {"create procedure (", nullptr, nullptr},
+        {"create view \"\" as select 1 from dual", nullptr, nullptr},
+        {"begin execute immediate 'create procedure P as begin null; end;'; end;", nullptr,
+         nullptr},
+        {"select 'create procedure P' from dual", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto object = platform::db::CompiledObjectOf(QString::fromUtf8(c.statement));
+        if (c.name)
+            EXPECT_EQ(object, (CompiledObject{c.name, c.type})) << c.statement;
+        else
+            EXPECT_EQ(object, std::nullopt) << c.statement;
+    }
+}

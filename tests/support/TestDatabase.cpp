@@ -69,6 +69,8 @@ FreshSchema::~FreshSchema() {
         QSqlQuery query(db);
         query.exec(QStringLiteral("reset role"));
         query.exec(QStringLiteral("drop schema ") + name_ + QStringLiteral(" cascade"));
+        query.exec(QStringLiteral("delete from oracle_compat.compilation_errors where owner = '") +
+                   name_ + u'\'');
         query.exec(QStringLiteral("drop role ") + name_);
         db.close();
     }
@@ -89,6 +91,18 @@ void FreshSchema::exec(const QString& statements) const {
     for (const auto& statement : statements.split(u';', Qt::SkipEmptyParts))
         if (!statement.trimmed().isEmpty())
             run(QSqlDatabase::database(admin_, false), statement);
+}
+
+void FreshSchema::execAsAdministrator(const QString& statements) const {
+    const QSqlDatabase db = QSqlDatabase::database(admin_, false);
+    run(db, QStringLiteral("reset role"));
+    try {
+        exec(statements);
+    } catch (...) {
+        run(db, QStringLiteral("set role ") + name_);
+        throw;
+    }
+    run(db, QStringLiteral("set role ") + name_);
 }
 
 QString FreshSchema::scalar(const QString& select) const {

@@ -25,6 +25,8 @@ public:
     // Runs statements (separated by semicolons) in the schema as its owner, outside the program;
     // throws on error.
     void exec(const QString& statements) const;
+    // The same as the cluster's administrator, as a DBA would: what the owner may not do.
+    void execAsAdministrator(const QString& statements) const;
     QString scalar(const QString& select) const;
 
 private:

@@ -1,3 +1,4 @@
+#include "platform/db/DryRun.h"
 #include "tests/support/StepTest.h"
 #include "tests/support/TemporaryDrives.h"
 
@@ -231,6 +232,105 @@ TEST_F(ObjectSteps, RunStatementSendsWhatThePlanGivesForEachPass) {
     EXPECT_TRUE(falha.Erro);
     EXPECT_TRUE(falha.Num_Err.startsWith("7\r\n\r\nERROR:  relation \"nao_existe\""))
         << falha.Num_Err.toStdString();
+}
+
+// Oracle creates a stored procedure that does not compile, INVALID, and its driver reports
+// success: the step reads USER_ERRORS and USER_OBJECTS after it and fails with Oracle's lines, as
+// a refused statement fails it. PostgreSQL compiles the body as it creates it but looks up no
+// table before the procedure runs: for a body that updates a missing table, the test records, as
+// the administrator, what Oracle's compiler records then. A warning alone fails nothing.
+TEST_F(ObjectSteps, RunStatementFailsOnAStoredProgramThatDoesNotCompile) {
+    const QString limpa = QStringLiteral("create or replace procedure ACERTA_PESO as begin update "
+                                         "PDT set PSO_LIQ = 0 where PSO_LIQ < 0; end;");
+    const QString quebrada = QStringLiteral("create or replace procedure ACERTA_ROMANEIO as begin "
+                                            "update ROM_ANTIGO set PSO_LIQ = 0; end;");
+    const auto registra = [this](const QString& objeto, int sequencia, int coluna,
+                                 const QString& texto, const QString& tipo) {
+        db.schema.execAsAdministrator(
+            QStringLiteral("insert into oracle_compat.compilation_errors (owner, name, type, "
+                           "sequence, line, position, text, attribute) values ('%1', '%2', "
+                           "'PROCEDURE', %3, 1, %4, '%5', '%6')")
+                .arg(db.schema.name(), objeto)
+                .arg(sequencia)
+                .arg(coluna)
+                .arg(texto, tipo));
+    };
+    registra("ACERTA_PESO", 1, 23, "PLW-06010: keyword \"PESO\" used as a defined name", "WARNING");
+    registra("ACERTA_ROMANEIO", 1, 43, "PL/SQL: ORA-00942: table or view does not exist", "ERROR");
+    registra("ACERTA_ROMANEIO", 2, 36, "PL/SQL: SQL Statement ignored", "ERROR");
+    // The dictionary is Oracle's to write, and the owner reads its own errors through USER_ERRORS
+    // alone.
+    for (const char* alheio : {"delete from oracle_compat.compilation_errors",
+                               "select count(*) from oracle_compat.compilation_errors"})
+        EXPECT_THROW(db.schema.exec(alheio), std::runtime_error) << alheio;
+
+    plano.etapa_18.No_Passo(2, limpa);
+    run(18);
+    ASSERT_FALSE(erro) << num_err.toStdString();
+    EXPECT_EQ(lastMessage(), 261);
+    EXPECT_EQ(sent(), (QStringList{limpa,
+                                   "select LINE, POSITION, TEXT from USER_ERRORS where NAME = "
+                                   "'ACERTA_PESO' and TYPE = 'PROCEDURE' and ATTRIBUTE = 'ERROR' "
+                                   "order by LINE, POSITION, SEQUENCE",
+                                   "select STATUS from USER_OBJECTS where OBJECT_NAME = "
+                                   "'ACERTA_PESO' and OBJECT_TYPE = 'PROCEDURE' and STATUS = "
+                                   "'INVALID'"}));
+    EXPECT_EQ(scalar("select STATUS from oracle_compat.user_objects where OBJECT_NAME = "
+                     "'ACERTA_PESO' and OBJECT_TYPE = 'PROCEDURE'"),
+              "VALID");
+
+    plano = Plano_Atualizacao();
+    plano.etapa_18.No_Passo(3, quebrada);
+    run(18);
+    const QString linhas = QStringLiteral("PROCEDURE ACERTA_ROMANEIO foi criado com erros de "
+                                          "compilação:\r\nLINHA/COL ERRO\r\n1/36 PL/SQL: SQL "
+                                          "Statement ignored\r\n1/43 PL/SQL: ORA-00942: table or "
+                                          "view does not exist");
+    EXPECT_TRUE(erro);
+    EXPECT_EQ(num_err, "3\r\n\r\n" + linhas);
+    EXPECT_EQ(lastMessage(), 265);
+    EXPECT_TRUE(view.messages.last().extra.contains(linhas))
+        << view.messages.last().extra.toStdString();
+    EXPECT_EQ(scalar("select STATUS from oracle_compat.user_objects where OBJECT_NAME = "
+                     "'ACERTA_ROMANEIO' and OBJECT_TYPE = 'PROCEDURE'"),
+              "INVALID");
+}
+
+// A dry run with Oracle's rule does not send the procedure, which Oracle would commit, and so has
+// nothing to check; without it PostgreSQL creates the procedure inside the transaction, and the
+// check fails the step as in a real run.
+TEST_F(ObjectSteps, DryRunChecksOnlyAStoredProgramItSent) {
+    struct Observador : platform::db::SimulationObserver {
+        void RowsChanged(const QString&, qint64) override {}
+        void Withheld(const QString& instrucao, const QString&) override {
+            retidas.append(instrucao);
+        }
+        void Failed(const QString&, const QString&) override {}
+        void SequenceAdvanced(const QString&) override {}
+        QStringList retidas;
+    };
+    const QString quebrada =
+        QStringLiteral("create procedure ACERTA_ROMANEIO as begin update ROM_ANTIGO set PSO_LIQ = "
+                       "0; end;");
+    db.schema.execAsAdministrator(
+        QStringLiteral("insert into oracle_compat.compilation_errors (owner, name, type, sequence, "
+                       "line, position, text) values ('%1', 'ACERTA_ROMANEIO', 'PROCEDURE', 1, 1, "
+                       "43, 'PL/SQL: ORA-00942: table or view does not exist')")
+            .arg(db.schema.name()));
+    plano.etapa_18.No_Passo(1, quebrada);
+    for (const bool como_oracle : {true, false}) {
+        SCOPED_TRACE(como_oracle);
+        Observador observador;
+        {
+            platform::db::DryRun simulacao(db.dados.FDConnection, observador, como_oracle);
+            run(18);
+            simulacao.End();
+        }
+        EXPECT_EQ(erro, !como_oracle) << num_err.toStdString();
+        EXPECT_EQ(observador.retidas, como_oracle ? QStringList{quebrada} : QStringList{});
+        EXPECT_EQ(sent().size(), como_oracle ? 0 : 3);
+        EXPECT_EQ(scalar("select count(*) from pg_proc where proname = 'acerta_romaneio'"), "0");
+    }
 }
 
 // With the grants referring to the screen, only grants-first can succeed.
