@@ -554,6 +554,18 @@ TEST_F(Terminal, DryRunOfTheDataStepUnderOraclesDriverModelLeavesTheSchemaAsItWa
     EXPECT_TRUE(r.saida.endsWith("Simulação: nada foi gravado.\n"));
 }
 
+// The same on the demonstration build, whose steps 20 to 22 insert screens and read through the
+// query the start-up used.
+TEST_F(Terminal, DryRunOfTheReportStepsUnderOraclesDriverModelLeavesTheSchemaAsItWas) {
+    ambiente_extra.insert("MANUTENCAO_SIMULAR_COMO_ORACLE", "1");
+    db.load(Dados_Corrigiveis);
+    const QString antes = Retrato();
+    const Resultado r = Termina(*Inicia(Programa_Demonstracao, {"--simular"}));
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_TRUE(r.saida.contains("20 - INCLUI TELA: 999 passos")) << r.saida.toStdString();
+    EXPECT_EQ(Retrato(), antes);
+}
+
 TEST_F(Terminal, DryRunWithOraclesRuleListsTheStructureStatementsAndSendsNone) {
     ambiente_extra.insert("MANUTENCAO_SIMULAR_COMO_ORACLE", "1");
     const QString antes = Retrato();
