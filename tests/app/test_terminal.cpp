@@ -1060,6 +1060,17 @@ protected:
             QThread::msleep(50);
     }
 
+    // A run of the shipped step waiting, in its balance loop, for romaneio 6002, which another
+    // session holds; nothing when it never got there.
+    std::unique_ptr<QProcess> Executa_Ate_O_Saldo_De_6002() {
+        db.load(Dados_Corrigiveis + Romaneios_Negativos);
+        Bloqueia(QStringLiteral("select * from ROM where NUM = 6002 for update"));
+        auto execucao = Inicia(Programa_Ensaio, {"--executar"}, QStringLiteral("dados"));
+        if (!Espera_Em_Curso(QStringLiteral("'6002'")))
+            return nullptr;
+        return execucao;
+    }
+
     // The last journal as a run killed before its end would leave it.
     void Tira_O_Fim() {
         QFile file(Diarios().last());
@@ -1133,10 +1144,8 @@ TEST_F(Interrupcao, KilledRunRepeatedWithoutTheRestoreLeavesOtherWeightsThanOneR
         return db.schema.scalar(QStringLiteral(
             "select QDE || ' / ' || PSO_LIQ || ' / ' || PSO_BRU from ROM where NUM = 6001"));
     };
-    db.load(Dados_Corrigiveis + Romaneios_Negativos);
-    Bloqueia(QStringLiteral("select * from ROM where NUM = 6002 for update"));
-    auto morta = Inicia(Programa_Ensaio, {"--executar"}, QStringLiteral("dados"));
-    ASSERT_TRUE(Espera_Em_Curso(QStringLiteral("'6002'")));
+    auto morta = Executa_Ate_O_Saldo_De_6002();
+    ASSERT_TRUE(morta);
     morta->kill();
     morta->waitForFinished();
     Solta_Tabela();
@@ -1156,10 +1165,8 @@ TEST_F(Interrupcao, KilledRunRepeatedWithoutTheRestoreLeavesOtherWeightsThanOneR
 // Ctrl-C while a statement waits for another session's lock: the statement is cancelled on the
 // server, so it never runs, and the run ends with its journal saying where it stopped.
 TEST_F(Interrupcao, CtrlCCancelsTheStatementUnderWayWhichNeverRuns) {
-    db.load(Dados_Corrigiveis + Romaneios_Negativos);
-    Bloqueia(QStringLiteral("select * from ROM where NUM = 6002 for update"));
-    auto parada = Inicia(Programa_Ensaio, {"--executar"}, QStringLiteral("dados"));
-    ASSERT_TRUE(Espera_Em_Curso(QStringLiteral("'6002'")));
+    auto parada = Executa_Ate_O_Saldo_De_6002();
+    ASSERT_TRUE(parada);
     ASSERT_EQ(::kill(static_cast<pid_t>(parada->processId()), SIGINT), 0);
     const Resultado r = Termina(*parada);
     EXPECT_EQ(r.codigo, 1);
@@ -1184,10 +1191,8 @@ TEST_F(Interrupcao, CtrlCCancelsTheStatementUnderWayWhichNeverRuns) {
 // A run killed outright while its statement waits: the server notices its client gone and ends
 // the statement while the other session still holds the row, so it never commits.
 TEST_F(Interrupcao, KilledRunsStatementIsEndedByTheServerAndNeverCommits) {
-    db.load(Dados_Corrigiveis + Romaneios_Negativos);
-    Bloqueia(QStringLiteral("select * from ROM where NUM = 6002 for update"));
-    auto morta = Inicia(Programa_Ensaio, {"--executar"}, QStringLiteral("dados"));
-    ASSERT_TRUE(Espera_Em_Curso(QStringLiteral("'6002'")));
+    auto morta = Executa_Ate_O_Saldo_De_6002();
+    ASSERT_TRUE(morta);
     morta->kill();
     morta->waitForFinished();
     Espera_Trava_Livre(); // the killed run's session has ended
