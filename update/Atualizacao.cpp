@@ -70,22 +70,36 @@ bool Atualizacao::Executa() {
         return false;
     executada_ = true;
     em_andamento_ = true;
-    // A request to stop the process stops the run at the statement under way instead.
+    struct Fim {
+        bool& em_andamento;
+        ~Fim() { em_andamento = false; }
+    } fim{em_andamento_};
+    tela.ShowNotice(Aviso_Andamento);
+    if (!Maq_Sup)
+        tela.BlockInput(true);
+    Executa_Etapas();
+    if (Interrompida()) {
+        tela.ShowNotice(simulacao_ ? Aviso_Simulacao_Desfeita : Aviso_Restauracao);
+        return true;
+    }
+    Informa_Resultado();
+    concluida_ = true;
+    return true;
+}
+
+// A request to stop the process stops the steps and what the run records at the statement under
+// way instead; the dialogs that tell the outcome come after, where such a request ends the program
+// as it always does.
+void Atualizacao::Executa_Etapas() {
     auto& conexao = dados.FDConnection;
     const platform::os::StopRequests parada([&conexao](const QString& pedido) {
         conexao.Interrupt(QStringLiteral("Atualização interrompida por %1").arg(pedido));
     });
-    struct Fim {
-        Atualizacao& execucao;
+    struct Pedido {
+        QString& interrupcao;
         const platform::os::StopRequests& parada;
-        ~Fim() {
-            execucao.em_andamento_ = false;
-            execucao.interrupcao_ = parada.Name();
-        }
-    } fim{*this, parada};
-    tela.ShowNotice(Aviso_Andamento);
-    if (!Maq_Sup)
-        tela.BlockInput(true);
+        ~Pedido() { interrupcao = parada.Name(); }
+    } pedido{interrupcao_, parada};
     try {
         for (int etapa = 1; etapa <= Plano_Atualizacao::Numero_Etapas && !Erro; ++etapa)
             Etapa(etapa);
@@ -94,31 +108,29 @@ bool Atualizacao::Executa() {
         Erro = true;
         Num_Err += QStringLiteral("\r\n") + platform::MessageOf(erro);
     }
-    if (parada.Requested()) {
-        tela.BlockInput(false);
-        tela.ShowNotice(simulacao_ ? Aviso_Simulacao_Desfeita : Aviso_Restauracao);
-        return true;
-    }
-    Finaliza();
-    concluida_ = true;
-    return true;
+    tela.BlockInput(false);
+    if (!Erro && !parada.Requested())
+        Grava_Resultado();
 }
 
-void Atualizacao::Finaliza() {
-    tela.BlockInput(false);
+// The new version and the backup scripts; a dry run lists them instead.
+void Atualizacao::Grava_Resultado() {
+    if (Val_Atu_Ver && simulacao_) {
+        simulacao_->Lista(
+            QStringLiteral("a versão de dados %1 seria gravada").arg(tela.TargetVersionText()));
+        if (!Maq_Sup)
+            simulacao_->Lista(QStringLiteral("os scripts de backup e restauração seriam "
+                                             "gerados em C:\\Vindara\\Dados\\"));
+    } else if (Val_Atu_Ver) {
+        Grava_Versao(dados, tela.TargetVersionText());
+        if (!Maq_Sup)
+            scripts_falharam_ = !Gera_Backup_Restore(
+                dados, Sis_Manutencao, tela.TargetVersionText(), TVindaraToStr(Ide_Emp));
+    }
+}
+
+void Atualizacao::Informa_Resultado() {
     if (!Erro) {
-        if (Val_Atu_Ver && simulacao_) {
-            simulacao_->Lista(
-                QStringLiteral("a versão de dados %1 seria gravada").arg(tela.TargetVersionText()));
-            if (!Maq_Sup)
-                simulacao_->Lista(QStringLiteral("os scripts de backup e restauração seriam "
-                                                 "gerados em C:\\Vindara\\Dados\\"));
-        } else if (Val_Atu_Ver) {
-            Grava_Versao(dados, tela.TargetVersionText());
-            if (!Maq_Sup)
-                scripts_falharam_ = !Gera_Backup_Restore(
-                    dados, Sis_Manutencao, tela.TargetVersionText(), TVindaraToStr(Ide_Emp));
-        }
         tela.Total().SetProgress(100);
         tela.ShowNotice(Aviso_Sucesso);
         tela.ShowMessage(261, {});

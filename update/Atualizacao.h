@@ -86,7 +86,9 @@ protected:
     Primitivas esquema;
 
 private:
-    void Finaliza();
+    void Executa_Etapas();
+    void Grava_Resultado();
+    void Informa_Resultado();
     void Marca_Passo(int etapa, int passo);
 
     void Etapa_01();
