@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh cmake g++ make qt6-base-dev libqt6sql6-psql libgtest-dev postgresql xvfb xauth \
-    x11-utils
+    x11-utils nlohmann-json3-dev
 
 build=build
 if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
