@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -432,6 +434,26 @@ TEST_F(Terminal, KilledRunLeavesItsJournalUpToTheStatementSentAndItsLockGoes) {
 }
 
 // The journal folder missing, or a file in its place, each said as what it is.
+// A password holding ';' and '"' is written in double quotes, the quote inside it twice; the
+// journal never holds it.
+TEST_F(Terminal, PasswordInDoubleQuotesMayHoldSemicolonsAndIsJournaledNowhere) {
+    const QString senha = QStringLiteral("se;g\"re'do");
+    QSqlQuery alteracao(db.dados.FDConnection.Database());
+    ASSERT_TRUE(alteracao.exec(QStringLiteral("alter role %1 password '%2'")
+                                   .arg(db.schema.name(), QString(senha).replace("'", "''"))))
+        << alteracao.lastError().text().toStdString();
+    conexao.removeIf([](const QString& parametro) { return parametro.startsWith("Password="); });
+    conexao << QStringLiteral("Password = \"%1\" ").arg(QString(senha).replace("\"", "\"\""));
+    const Resultado r = Executa();
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    QFile diario(Diarios().value(0));
+    ASSERT_TRUE(diario.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(diario.readAll());
+    EXPECT_TRUE(texto.contains("Schema=" + db.schema.name()));
+    for (const QString& parte : {QStringLiteral("se;g"), QStringLiteral("re'do")})
+        EXPECT_FALSE(texto.contains(parte)) << texto.toStdString();
+}
+
 TEST_F(Terminal, MissingJournalFolderFallsBackToTheTemporaryFolderSaidOnce) {
     for (const bool arquivo : {false, true}) {
         SCOPED_TRACE(arquivo);

@@ -111,6 +111,43 @@ TEST(ConnectionParams, SplitFromOneText) {
               (QStringList{"DriverID=PG", "Database=x", "Schema=s"}));
 }
 
+// A value in double quotes keeps ';', blanks and quotes written twice; shown without the password,
+// such a value is quoted again, so that the text reads back the same.
+TEST(ConnectionParams, AValueInDoubleQuotesHoldsSemicolons) {
+    struct Case {
+        const char* text;
+        QString password; // as the connection reads it
+        bool unclosed;
+    };
+    const Case cases[] = {
+        {R"(User_Name=u;Password="a;b";Schema=s)", "a;b", false},
+        {R"(User_Name=u; Password = " a;""b"";" ;Schema=s)", R"( a;"b";)", false},
+        {R"(User_Name=u;Password="";Schema=s)", "", false},
+        {R"(User_Name=u;Password=a"b;Schema=s)", R"(a"b)", false}, // quotes count only first
+        {R"(User_Name=u;Password="a;b;Schema=s)", {}, true},
+        {R"(User_Name=u;Password="a"b;Schema=s)", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QStringList entries = platform::db::ParseParams(QString::fromUtf8(c.text));
+        ASSERT_GE(entries.size(), 2);
+        EXPECT_EQ(entries.first(), "User_Name=u");
+        const auto password = platform::db::SplitParam(entries.at(1));
+        EXPECT_EQ(password.name, "Password");
+        EXPECT_EQ(password.unclosedQuote, c.unclosed);
+        if (c.unclosed)
+            continue;
+        EXPECT_EQ(password.value, c.password);
+        EXPECT_EQ(entries.mid(2), QStringList{"Schema=s"});
+    }
+
+    const QStringList shown = platform::db::ParamsWithoutPassword(
+        platform::db::ParseParams(R"(Database="h;1";Password="x;y";User_Name="a""b")"));
+    EXPECT_EQ(shown, (QStringList{R"(Database="h;1")", R"(User_Name=a"b)"}));
+    EXPECT_EQ(platform::db::ParamsWithoutPassword(platform::db::ParseParams(shown.join(u';'))),
+              shown);
+}
+
 TEST(Connection, UnknownOrMissingDriverRaisesADatabaseError) {
     platform::db::Connection unknown(QStringLiteral("c"));
     unknown.Params() = {QStringLiteral("DriverID=Foo")};
