@@ -4,6 +4,7 @@
 #include "platform/Formats.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/StatementKind.h"
+#include "platform/os/System.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -24,7 +25,10 @@ Simulacao::Simulacao(Tdm& dados, const UpdateView& tela, Relato_Simulacao& relat
 Simulacao::~Simulacao() = default;
 
 bool Simulacao::Cria_Pasta_Relatorios(QString& problema) {
-    QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/manutencao_simulacao_XXXXXX"));
+    const QString temporaria = platform::os::TemporaryFolder(problema);
+    if (temporaria.isEmpty())
+        return false;
+    QTemporaryDir pasta(temporaria + QStringLiteral("/manutencao_simulacao_XXXXXX"));
     if (!pasta.isValid()) {
         problema = pasta.errorString();
         return false;

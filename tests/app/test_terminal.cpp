@@ -482,6 +482,27 @@ TEST_F(Terminal, MissingJournalFolderFallsBackToTheTemporaryFolderSaidOnce) {
     }
 }
 
+// TMPDIR naming a folder that does not exist: neither the journal nor the reports of a dry run go
+// anywhere else (Qt's temporary path is then empty, which named the root), and the cause names it.
+TEST_F(Terminal, MissingTemporaryFolderIsNamedAndNothingIsWrittenElsewhere) {
+    const QString temporaria = pasta.filePath(QStringLiteral("nao_existe"));
+    ambiente_extra.insert("TMPDIR", temporaria);
+    ASSERT_TRUE(QDir(Pasta_Diario()).removeRecursively());
+    const QStringList na_raiz = QDir::root().entryList({"manutencao_*"});
+    const Resultado r = Simula(QStringLiteral("arquivos"));
+    EXPECT_EQ(r.codigo, 2);
+    const QString causa =
+        QStringLiteral("a pasta temporária %1 (TMPDIR) não existe").arg(temporaria);
+    EXPECT_EQ(r.erros,
+              QStringLiteral("manutencao: diário de execução fora de %1/ (a pasta %1/ não existe); "
+                             "sem diário de execução (%2)\n"
+                             "manutencao: a pasta temporária dos relatórios não pôde ser criada: "
+                             "%2\n")
+                  .arg(Pasta_Diario(), causa));
+    EXPECT_EQ(QDir::root().entryList({"manutencao_*"}), na_raiz);
+    EXPECT_FALSE(QFileInfo::exists(temporaria));
+}
+
 namespace {
 
 // Rows that step 09 corrects: a product in kilos with a unit weight, a label without a quantity,
