@@ -218,11 +218,17 @@ void Tela_Texto::ProcessMessages() {
     ultimo_progresso_.start();
     // Spaces, not a terminal's control sequence, cover a longer line left before: any console
     // shows them alike.
-    // A line as wide as the terminal would wrap, and the next one would leave it behind.
-    QString linha = etapa_ + QStringLiteral(": ") + platform::FormatThousands(parcial_.Progress()) +
-                    QStringLiteral(" de ") + platform::FormatThousands(parcial_.MaxValue());
-    if (const int colunas = colunas_ ? colunas_() : 0; colunas > 1)
-        linha.truncate(colunas - 1);
+    // A line as wide as the terminal would wrap, and the next one would leave it behind: the
+    // caption gives way to the count.
+    const QString contagem = platform::FormatThousands(parcial_.Progress()) +
+                             QStringLiteral(" de ") +
+                             platform::FormatThousands(parcial_.MaxValue());
+    QString linha = etapa_ + QStringLiteral(": ") + contagem;
+    if (const int colunas = colunas_ ? colunas_() : 0; colunas > 1 && linha.size() >= colunas) {
+        const qsizetype legenda = colunas - 1 - contagem.size() - 2;
+        linha = legenda > 0 ? etapa_.left(legenda).trimmed() + QStringLiteral(": ") + contagem
+                            : contagem.left(colunas - 1);
+    }
     saida_ << '\r' << linha.leftJustified(largura_progresso_);
     saida_.flush();
     largura_progresso_ = linha.size();

@@ -149,10 +149,20 @@ TEST(TerminalViewLines, CountsAreGroupedByTheLocale) {
     }
 }
 
-// On a narrow terminal the progress line is cut short of its width, so that it never wraps and
-// leaves stale copies above it.
+// On a narrow terminal the progress line stays short of its width, so that it never wraps and
+// leaves stale copies above it; the caption gives way to the count.
 TEST(TerminalViewLines, TheProgressLineFitsANarrowTerminal) {
-    for (const int colunas : {0, 12, 30, 200}) {
+    PinnedLocale locale("pt_BR");
+    const QString inteira = QStringLiteral("22 - DIFERENCA ESTOQUE ROMANEIO: 1 de 123.456");
+    const std::pair<int, QString> cases[] = {
+        {0, inteira},
+        {200, inteira},
+        {inteira.size() + 1, inteira},
+        {inteira.size(), QStringLiteral("22 - DIFERENCA ESTOQUE ROMANEI: 1 de 123.456")},
+        {30, QStringLiteral("22 - DIFERENCA: 1 de 123.456")},
+        {12, QStringLiteral("1 de 123.45")},
+    };
+    for (const auto& [colunas, esperada] : cases) {
         SCOPED_TRACE(colunas);
         QString saida_texto;
         QString erros_texto;
@@ -165,9 +175,7 @@ TEST(TerminalViewLines, TheProgressLineFitsANarrowTerminal) {
         tela.Partial().AddProgress(1);
         tela.ProcessMessages();
         const QString linha = saida_texto.section(u'\r', 1, 1);
-        const QString inteira = QStringLiteral("22 - DIFERENCA ESTOQUE ROMANEIO: 1 de 123") +
-                                platform::Separators().thousand + QStringLiteral("456");
-        EXPECT_EQ(linha, colunas == 0 ? inteira : inteira.left(colunas - 1));
+        EXPECT_EQ(linha, esperada);
         tela.StepEnded(1, StepOutcome::Done);
         // Cleared with as many blanks as it took.
         EXPECT_TRUE(
