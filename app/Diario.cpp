@@ -21,7 +21,9 @@ std::unique_ptr<platform::db::JournalFile> Abre_Diario(QTextStream& erros) {
         const QString aviso =
             QStringLiteral("diário de execução fora de %1 (%2)").arg(Pasta_Diario(), problema);
         QString problema_reserva;
-        diario = platform::db::JournalFile::Create(QDir::tempPath(), nome, problema_reserva);
+        if (const QString temporaria = platform::os::TemporaryFolder(problema_reserva);
+            !temporaria.isEmpty())
+            diario = platform::db::JournalFile::Create(temporaria, nome, problema_reserva);
         if (!diario) {
             erros << "manutencao: " << aviso << "; sem diário de execução (" << problema_reserva
                   << ")\n";

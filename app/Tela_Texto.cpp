@@ -17,7 +17,7 @@ namespace {
 constexpr qint64 Intervalo_Progresso = 250;
 
 QString Passos(int quantidade) {
-    return QString::number(quantidade) +
+    return platform::FormatThousands(quantidade) +
            (quantidade == 1 ? QStringLiteral(" passo") : QStringLiteral(" passos"));
 }
 
@@ -40,9 +40,10 @@ QString Logon(const platform::db::Field& campo) {
 
 } // namespace
 
-Tela_Texto::Tela_Texto(QTextStream& saida, QTextStream& erros, bool interativo)
-    : saida_(saida), erros_(erros), interativo_(interativo), dialogos_(saida, erros),
-      anterior_(platform::dialogs::SetPresenter(&dialogos_)) {
+Tela_Texto::Tela_Texto(QTextStream& saida, QTextStream& erros, bool interativo,
+                       std::function<int()> colunas)
+    : saida_(saida), erros_(erros), interativo_(interativo), colunas_(std::move(colunas)),
+      dialogos_(saida, erros), anterior_(platform::dialogs::SetPresenter(&dialogos_)) {
     total_.SetMaxValue(Plano_Atualizacao::Numero_Etapas);
 }
 
@@ -110,7 +111,10 @@ void Tela_Texto::imprimeCabecalho() {
     dialogos_.ReportFailures(false);
     saida_ << "Empresa: " << CompanyCaption() << '\n'
            << "Versão atual: " << Ver_Dad_Atu << '\n'
-           << "Versão futura: " << Ver_Dad_Fut << '\n';
+           << "Versão futura: "
+           << (Val_Atu_Ver ? QString::number(Ver_Dad_Fut)
+                           : QStringLiteral("não gravada por esta atualização"))
+           << '\n';
     saida_.flush();
 }
 
@@ -185,7 +189,7 @@ int Tela_Texto::Simula(Tdm& dados, const Plano_Atualizacao& plano, bool como_ora
             codigo = Saida_Execucao_Falhou;
         }
     }
-    imprimeResumo(simulacao);
+    imprimeResumo(simulacao, codigo);
     return codigo;
 }
 
@@ -206,10 +210,12 @@ void Tela_Texto::StepStarted() {
 
 void Tela_Texto::StepEnded(int passes, StepOutcome outcome) {
     etapa_aberta_ = false;
+    if (outcome == StepOutcome::Failed)
+        falha_ = QStringLiteral("%1, no passo %2").arg(etapa_, platform::FormatThousands(passes));
     apagaProgresso();
     saida_ << etapa_ << ": "
            << (outcome == StepOutcome::Failed
-                   ? QStringLiteral("falhou no passo ") + QString::number(passes)
+                   ? QStringLiteral("falhou no passo ") + platform::FormatThousands(passes)
                    : Passos(passes))
            << '\n';
     saida_.flush();
@@ -224,9 +230,17 @@ void Tela_Texto::ProcessMessages() {
     ultimo_progresso_.start();
     // Spaces, not a terminal's control sequence, cover a longer line left before: any console
     // shows them alike.
-    const QString linha = etapa_ + QStringLiteral(": ") +
-                          platform::FormatThousands(parcial_.Progress()) + QStringLiteral(" de ") +
-                          platform::FormatThousands(parcial_.MaxValue());
+    // A line as wide as the terminal would wrap, and the next one would leave it behind: the
+    // caption gives way to the count.
+    const QString contagem = platform::FormatThousands(parcial_.Progress()) +
+                             QStringLiteral(" de ") +
+                             platform::FormatThousands(parcial_.MaxValue());
+    QString linha = etapa_ + QStringLiteral(": ") + contagem;
+    if (const int colunas = colunas_ ? colunas_() : 0; colunas > 1 && linha.size() >= colunas) {
+        const qsizetype legenda = colunas - 1 - contagem.size() - 2;
+        linha = legenda > 0 ? etapa_.left(legenda).trimmed() + QStringLiteral(": ") + contagem
+                            : contagem.left(colunas - 1);
+    }
     saida_ << '\r' << linha.leftJustified(largura_progresso_);
     saida_.flush();
     largura_progresso_ = linha.size();
@@ -242,6 +256,9 @@ void Tela_Texto::apagaProgresso() {
 
 std::uint16_t Tela_Texto::ShowMessage(std::uint16_t number, const QString& extra) {
     apagaProgresso();
+    // A dry run ends in words of its own: nothing was carried out.
+    if (simulacao_ && number == 261)
+        return platform::dialogs::mrOk;
     if (number == 265)
         dialogos_.ReportFailures(true);
     return Mensagem(number, extra);
@@ -269,9 +286,18 @@ void Tela_Texto::Instrucao_Falhou(const QString& instrucao) {
     erros_.flush();
 }
 
-void Tela_Texto::imprimeResumo(const Simulacao& simulacao) {
+// The last line, in place of the run's final message: journaled as that one is.
+void Tela_Texto::imprimeResumo(const Simulacao& simulacao, int codigo) {
     for (const QString& linha : simulacao.Resumo())
         saida_ << linha << '\n';
-    saida_ << "Simulação: nada foi gravado.\n";
     saida_.flush();
+    QString fim = QStringLiteral("Simulação concluída sem erros: nada foi gravado.");
+    if (execucao_ && execucao_->Interrompida())
+        fim = QStringLiteral("Simulação interrompida: nada foi gravado.");
+    else if (!falha_.isEmpty())
+        fim = QStringLiteral("Simulação falhou em %1: nada foi gravado.").arg(falha_);
+    else if (codigo != Saida_Sucesso)
+        fim = QStringLiteral("Simulação falhou: nada foi gravado.");
+    dialogos_.ReportFailures(false);
+    platform::dialogs::Presenter().ShowMessage(fim);
 }

@@ -4,12 +4,14 @@
 #include "platform/db/Connection.h"
 #include "platform/dialogs/TextDialogs.h"
 #include "platform/os/Process.h"
+#include "platform/os/System.h"
 #include "update/Atualizacao.h"
 #include "update/Simulacao.h"
 
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,11 +23,14 @@ class Tdm;
 // terminal, a step's progress is one line rewritten in place.
 //
 // It is also the dry run's view: every statement that changes rows is printed with its row
-// count, what is not simulated is listed, and a summary by step and table ends the run.
+// count, what is not simulated is listed, and a summary by step and table follows; the dry run
+// ends in its own words, never in message 261's.
 class Tela_Texto : public UpdateView, public Relato_Simulacao {
 public:
-    // interativo: the output is a terminal, where a progress line may be rewritten.
-    Tela_Texto(QTextStream& saida, QTextStream& erros, bool interativo = false);
+    // interativo: the output is a terminal, where a progress line may be rewritten, cut to the
+    // width colunas answers (0: not known).
+    Tela_Texto(QTextStream& saida, QTextStream& erros, bool interativo = false,
+               std::function<int()> colunas = platform::os::TerminalColumns);
     ~Tela_Texto() override;
     Tela_Texto(const Tela_Texto&) = delete;
     Tela_Texto& operator=(const Tela_Texto&) = delete;
@@ -75,11 +80,12 @@ private:
     void imprimeCabecalho();
     int executa();
     void apagaProgresso();
-    void imprimeResumo(const Simulacao& simulacao);
+    void imprimeResumo(const Simulacao& simulacao, int codigo);
 
     QTextStream& saida_;
     QTextStream& erros_;
     bool interativo_;
+    std::function<int()> colunas_;
     platform::dialogs::TextDialogs dialogos_;
     platform::dialogs::DialogPresenter* anterior_;
     QString etapa_;
@@ -94,4 +100,5 @@ private:
     bool sem_backup_recente_ = false;
     QElapsedTimer ultimo_progresso_;
     qsizetype largura_progresso_ = 0; // of the progress line on the screen; 0 for none
+    QString falha_;                   // the step and pass a dry run failed in
 };

@@ -1,6 +1,7 @@
 #include "app/Vigia_Bloqueio.h"
 
 #include "platform/Exception.h"
+#include "platform/Formats.h"
 #include "platform/db/DatabaseError.h"
 #include "shared/Configuracao.h"
 
@@ -59,9 +60,10 @@ QString Duracao(qint64 milissegundos) {
     const qint64 segundos = milissegundos / 1000;
     if (segundos < 60)
         return QStringLiteral("%1 s").arg(segundos);
+    const QString minutos = platform::FormatThousands(segundos / 60);
     if (segundos % 60 == 0)
-        return QStringLiteral("%1 min").arg(segundos / 60);
-    return QStringLiteral("%1 min %2 s").arg(segundos / 60).arg(segundos % 60);
+        return QStringLiteral("%1 min").arg(minutos);
+    return QStringLiteral("%1 min %2 s").arg(minutos).arg(segundos % 60);
 }
 
 QString Descreve_Bloqueio(const platform::db::LockWait& espera) {

@@ -14,7 +14,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_versao_dados fuzz_traducao_postgres fuzz_vindara
     fuzz_campo fuzz_resposta fuzz_texto_servidor)
 
-scripts/install-packages.sh cmake make clang libclang-rt-14-dev qt6-base-dev
+scripts/install-packages.sh cmake make clang libclang-rt-14-dev qt6-base-dev nlohmann-json3-dev
 
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \

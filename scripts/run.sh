@@ -159,5 +159,6 @@ fi
 # The report folder of steps 21 and 22, which the tool does not create.
 [ "$program" = manutencao ] || mkdir -p "$MANUTENCAO_DRIVES/c/OneDrive/Vindara/Atualizacao"
 status=0
-build/$program "$@" || status=$?
+# The sample stands for an installation's server, whose locale is Brazilian: counts read 2.984.
+LC_ALL=pt_BR.UTF-8 build/$program "$@" || status=$?
 exit $status

@@ -6,7 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh cmake g++ make qt6-base-dev libqt6sql6-psql libgtest-dev postgresql xvfb xauth \
-    x11-utils
+    x11-utils nlohmann-json3-dev locales libc-l10n
+# The locale of the installations' servers, which the sample and the terminal tests run under: its
+# numbers read 2.984, and the system's own messages are Portuguese.
+if ! locale -a 2>/dev/null | grep -qix 'pt_BR.utf8'; then
+    sudo_cmd=""
+    [ "$(id -u)" = 0 ] || sudo_cmd=sudo
+    $sudo_cmd localedef -i pt_BR -c -f UTF-8 pt_BR.UTF-8
+fi
 
 build=build
 if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then

@@ -5,13 +5,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-packages.sh g++-mingw-w64-x86-64-posix cmake qt6-base-dev
+scripts/install-packages.sh g++-mingw-w64-x86-64-posix cmake qt6-base-dev nlohmann-json3-dev
 
 # The one header the build generates, configured into a folder of its own.
 generated=$(mktemp -d)
 trap 'rm -rf "$generated"' EXIT
 mkdir -p "$generated/app"
 sed 's/@[A-Za-z_]*@//g' app/Seriais_Suporte.h.in >"$generated/app/Seriais_Suporte.h"
+# The JSON reader's headers alone, not the rest of the host's include folder.
+mkdir -p "$generated/json"
+ln -s /usr/include/nlohmann "$generated/json/nlohmann"
 
 if [ $# -gt 0 ]; then
     sources=("$@")
@@ -21,7 +24,7 @@ fi
 
 qt=$(dirname "$(find /usr/include -path '*/qt6/QtCore/qglobal.h' -print -quit)")
 qt=${qt%/QtCore}
-flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror -I. -I"$generated"
+flags=(-std=c++20 -fsyntax-only -Wall -Wextra -Werror -I. -I"$generated" -isystem "$generated/json"
     -DMANUTENCAO_DRIVE_ROOT='""' -DMANUTENCAO_VERSAO='"0"')
 for module in "" QtCore QtGui QtWidgets QtSql QtNetwork; do
     flags+=(-isystem "$qt/$module")

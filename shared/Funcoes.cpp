@@ -9,7 +9,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
+#include <limits>
+#include <nlohmann/json.hpp>
 
 const QString Mod_Trocar = QStringLiteral("Trocar");
 const QString Mod_Devolver = QStringLiteral("Devolver");
@@ -83,29 +87,82 @@ int Conta_Ocorrencias(const QString& texto, const QString& parte) {
     return ocorrencias;
 }
 
+namespace {
+
+// Deeper than this, a reply is refused before it is read whole.
+constexpr int Profundidade_Maxima = 1000;
+
+using Json = nlohmann::ordered_json;
+
+QJsonValue Para_Qt(const Json& valor) {
+    switch (valor.type()) {
+    case Json::value_t::boolean:
+        return valor.get<bool>();
+    case Json::value_t::number_integer:
+        return static_cast<qint64>(valor.get<std::int64_t>());
+    case Json::value_t::number_unsigned: {
+        const auto numero = valor.get<std::uint64_t>();
+        return numero <= std::uint64_t(std::numeric_limits<qint64>::max())
+                   ? QJsonValue(static_cast<qint64>(numero))
+                   : QJsonValue(static_cast<double>(numero));
+    }
+    case Json::value_t::number_float:
+        return valor.get<double>();
+    case Json::value_t::string:
+        return QString::fromStdString(valor.get_ref<const std::string&>());
+    case Json::value_t::array: {
+        QJsonArray lista;
+        for (const Json& elemento : valor)
+            lista.append(Para_Qt(elemento));
+        return lista;
+    }
+    case Json::value_t::object: {
+        QJsonObject objeto;
+        for (const auto& [nome, membro] : valor.items())
+            objeto.insert(QString::fromStdString(nome), Para_Qt(membro));
+        return objeto;
+    }
+    default:
+        return QJsonValue::Null;
+    }
+}
+
+} // namespace
+
 void Le_Resposta(const QByteArray& corpo, QJsonArray& resultado) {
     if (corpo.size() > Limite_Resposta)
         throw platform::Exception(
             QStringLiteral("Resposta do servidor maior que %1 bytes").arg(Limite_Resposta));
-    QJsonParseError erro{};
-    const QJsonDocument documento = QJsonDocument::fromJson(corpo, &erro);
-    if (erro.error != QJsonParseError::NoError)
-        throw platform::Exception(QStringLiteral("Resposta do servidor inválida: %1 (posição %2)")
-                                      .arg(erro.errorString())
-                                      .arg(erro.offset));
-    // Qt keeps an object's members ordered by name, so the first member is the first by name;
-    // the server's replies have the one member "result".
-    const QJsonObject objeto = documento.object();
-    const QJsonArray membro = objeto.isEmpty() ? QJsonArray() : objeto.begin()->toArray();
-    if (!documento.isObject() || membro.isEmpty() || !membro.first().isArray())
+    // The reply's members are read in the order of its text, which a map by name would lose.
+    Json documento;
+    try {
+        documento = Json::parse(
+            corpo.begin(), corpo.end(), [](int profundidade, Json::parse_event_t, Json&) {
+                if (profundidade > Profundidade_Maxima)
+                    throw platform::Exception(
+                        QStringLiteral("Resposta do servidor inválida: mais de %1 níveis")
+                            .arg(Profundidade_Maxima));
+                return true;
+            });
+    } catch (const Json::exception& erro) {
+        // "[json.exception.parse_error.101] parse error at line 1, column 5: ..."
+        QString motivo = QString::fromUtf8(erro.what());
+        motivo.remove(QRegularExpression(QStringLiteral("^\\[[^]]*\\] *")));
+        throw platform::Exception(QStringLiteral("Resposta do servidor inválida: ") + motivo);
+    }
+    const Json* membro = documento.is_object() && !documento.empty() ? &documento.front() : nullptr;
+    if (!membro || !membro->is_array() || membro->empty() || !membro->front().is_array())
         throw platform::Exception(
             QStringLiteral("Resposta do servidor fora da forma {\"result\":[[...]]}"));
-    resultado = membro.first().toArray();
-    if (resultado.isEmpty())
+    const Json& lido = membro->front();
+    resultado = Para_Qt(lido).toArray();
+    if (lido.empty())
         return;
-    const QJsonValue ultimo = resultado.last();
-    if (ultimo.isObject() && ultimo.toObject().contains(QStringLiteral("type")))
-        Vob_Srv = JsonToVob(ultimo);
+    // A value object marshalled by the server's platform: its JSON text begins {"type".
+    const std::string texto = lido.back().dump();
+    if (QString::fromUtf8(texto.data(), std::min<qsizetype>(texto.size(), 32)).mid(2, 4) ==
+        QLatin1String("type"))
+        Vob_Srv = JsonToVob(resultado.last());
 }
 
 namespace {
@@ -179,7 +236,7 @@ void Envia(QJsonArray& resultado) {
         break;
     }
     default:
-        throw platform::Exception(Msg_Par_Inv + Srv_Met);
+        throw platform::Exception(Msg_Par_Inv);
     }
 
     Le_Resposta(platform::net::Send(pedido), resultado);

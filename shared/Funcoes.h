@@ -49,12 +49,13 @@ constexpr qint64 Limite_Resposta = 16 * 1024 * 1024;
 
 // Calls the server method Srv_Cam with the request state and answers the array it returned. It
 // never throws: on failure it answers what it had (usually an empty array), sets Vob_Srv's error
-// flag and leaves the error's text in Des_Err, "Servidor Vindara não encontrado!" when nothing
-// answered at the address; a success empties Des_Err. Always ends with Srv_Met back at "/" and
-// the eight parameters empty.
+// flag and leaves the error's text in Des_Err, "Servidor Vindara não encontrado!" for any failure
+// to connect (no such host, a refusal, a connection that never completes); a success empties
+// Des_Err. Always ends with Srv_Met back at "/" and the eight parameters empty.
 QJsonArray Requisita_Servidor();
 
-// Reads a reply body of the form {"result":[[...]]} into resultado, the inner array. When its last
-// element is a value object, Vob_Srv becomes that object. Throws platform::Exception on anything
-// else, resultado then holding what was read before the failure.
+// Reads a reply body of the form {"result":[[...]]} into resultado: the first array of the object's
+// first member, in the order of the text, whatever its name. When the JSON text of its last element
+// has "type" at characters 3 to 6 ({"type"...), Vob_Srv becomes that value object. Throws
+// platform::Exception on anything else, resultado then holding what was read before the failure.
 void Le_Resposta(const QByteArray& corpo, QJsonArray& resultado);

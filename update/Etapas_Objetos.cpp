@@ -75,13 +75,6 @@ void Atualizacao::Etapa_15() {
                 const qsizetype fim_marcador =
                     item.marcador.isEmpty() ? 0 : achado.name.indexOf(item.marcador) + 1;
                 const QString novo = achado.name.left(fim_marcador) + item.final_novo;
-                // The step renames inside its folder. An ending that names another folder ("..",
-                // a separator, an absolute path) would move the file out of it, where it could
-                // replace a file of the system or of the ERP, and an empty name would rename it
-                // to the folder itself: such an ending is a build's mistake and is not obeyed.
-                if (novo.isEmpty() || novo == QLatin1String(".") || novo == QLatin1String("..") ||
-                    novo.contains(u'\\') || novo.contains(u'/'))
-                    continue;
                 if (simulacao_)
                     simulacao_->Lista(QStringLiteral("renomearia ") + item.pasta + achado.name +
                                       QStringLiteral(" para ") + novo);

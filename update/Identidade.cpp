@@ -4,6 +4,8 @@
 #include "base/Estado_Inicio.h"
 #include "base/Sql.h"
 #include "platform/Exception.h"
+#include "platform/db/Backend.h"
+#include "platform/db/DatabaseError.h"
 #include "shared/Criptografa.h"
 #include "update/Atualizacao.h"
 #include "update/Plano_Atualizacao.h"
@@ -27,11 +29,34 @@ int StrToInt(const QString& texto) {
     return valor;
 }
 
+namespace {
+
+// The first table read is missing where the connection names no schema and the login's own is
+// not the ERP's: said so, rather than the database's bare "relation does not exist".
+[[noreturn]] void Recusa_Sem_Esquema(platform::db::Connection& conexao,
+                                     const platform::db::DatabaseError& erro) {
+    if (erro.kind() != platform::db::ErrorKind::NoSuchObject ||
+        !conexao.Param(QStringLiteral("Schema")).isEmpty() || !conexao.backend().ReadsSchema())
+        throw erro;
+    const QString usuario = conexao.Param(QStringLiteral("User_Name"));
+    throw platform::db::DatabaseError(
+        QStringLiteral("A conexão não indica o esquema (Schema=), e o esquema do próprio usuário "
+                       "%1 não tem as tabelas do ERP: a tabela FIL não existe nele")
+            .arg(usuario.isEmpty() ? QStringLiteral("do login") : usuario),
+        erro.kind());
+}
+
+} // namespace
+
 void Le_Empresa(Tdm& dados) {
     auto& q = dados.fdqry_Funcao;
     q.SQL().Clear();
     q.SQL().Add(QStringLiteral("select NME, SGL from FIL where COD = 1"));
-    q.Open();
+    try {
+        q.Open();
+    } catch (const platform::db::DatabaseError& erro) {
+        Recusa_Sem_Esquema(dados.FDConnection, erro);
+    }
     Ide_Emp = StrToTVindara(q.FieldByName(QStringLiteral("NME")).AsString());
 }
 

@@ -4,15 +4,25 @@
 #include "platform/Formats.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/StatementKind.h"
+#include "platform/os/System.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace {
 
 QString Linhas(qint64 quantidade) {
     return platform::FormatThousands(quantidade) +
            (quantidade == 1 ? QStringLiteral(" linha") : QStringLiteral(" linhas"));
+}
+
+// "1.492 excluídas"; nothing for none.
+QString Parte(qint64 quantidade, const char* uma, const char* varias) {
+    if (quantidade == 0)
+        return {};
+    return platform::FormatThousands(quantidade) + u' ' +
+           QString::fromUtf8(quantidade == 1 ? uma : varias);
 }
 
 } // namespace
@@ -24,7 +34,10 @@ Simulacao::Simulacao(Tdm& dados, const UpdateView& tela, Relato_Simulacao& relat
 Simulacao::~Simulacao() = default;
 
 bool Simulacao::Cria_Pasta_Relatorios(QString& problema) {
-    QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/manutencao_simulacao_XXXXXX"));
+    const QString temporaria = platform::os::TemporaryFolder(problema);
+    if (temporaria.isEmpty())
+        return false;
+    QTemporaryDir pasta(temporaria + QStringLiteral("/manutencao_simulacao_XXXXXX"));
     if (!pasta.isValid()) {
         problema = pasta.errorString();
         return false;
@@ -79,14 +92,26 @@ void Simulacao::RowsChanged(const QString& statement, qint64 rows) {
     if (rows <= 0)
         return;
     relato_.Linha(Linhas(rows) + QStringLiteral(": ") + Uma_Linha(statement));
-    const QString tabela = platform::db::ChangedTable(statement);
+    const QString nome = platform::db::ChangedTable(statement);
     auto& tabelas = resumoDaEtapa().tabelas;
-    for (auto& [nome, linhas] : tabelas)
-        if (nome == tabela) {
-            linhas += rows;
-            return;
-        }
-    tabelas.append({tabela, rows});
+    auto tabela = std::find_if(tabelas.begin(), tabelas.end(),
+                               [&nome](const Resumo_Tabela& t) { return t.nome == nome; });
+    if (tabela == tabelas.end())
+        tabela = tabelas.insert(tabelas.end(), Resumo_Tabela{nome});
+    switch (platform::db::RowChangeOf(statement)) {
+    case platform::db::RowChange::Delete:
+        tabela->excluidas += rows;
+        break;
+    case platform::db::RowChange::Insert:
+        tabela->incluidas += rows;
+        break;
+    case platform::db::RowChange::Merge:
+        tabela->mescladas += rows;
+        break;
+    default:
+        tabela->alteradas += rows;
+        break;
+    }
 }
 
 void Simulacao::Withheld(const QString& statement, const QString& reason) {
@@ -109,16 +134,28 @@ void Simulacao::SequenceAdvanced(const QString& statement) {
 }
 
 QStringList Simulacao::Resumo() const {
-    QStringList linhas{QStringLiteral("Linhas que a atualização alteraria:")};
+    QStringList linhas{QStringLiteral("Linhas que as instruções da atualização atingiriam (uma "
+                                      "linha excluída e incluída de novo conta duas vezes):")};
     if (resumo_.isEmpty())
         linhas << QStringLiteral("  nenhuma");
     for (const Resumo_Etapa& etapa : resumo_) {
         linhas << etapa.legenda;
-        for (const auto& [tabela, quantas] : etapa.tabelas)
-            linhas << QStringLiteral("  ") + tabela.leftJustified(19) + u' ' + Linhas(quantas);
+        for (const Resumo_Tabela& tabela : etapa.tabelas) {
+            QStringList partes{
+                Parte(tabela.excluidas, "excluída", "excluídas"),
+                Parte(tabela.incluidas, "incluída", "incluídas"),
+                Parte(tabela.alteradas, "alterada", "alteradas"),
+                Parte(tabela.mescladas, "incluída ou alterada", "incluídas ou alteradas")};
+            partes.removeAll(QString());
+            linhas << QStringLiteral("  %1 %2 (%3)")
+                          .arg(tabela.nome.leftJustified(19),
+                               Linhas(tabela.excluidas + tabela.incluidas + tabela.alteradas +
+                                      tabela.mescladas),
+                               partes.join(QStringLiteral(", ")));
+        }
         if (etapa.nao_simuladas > 0)
             linhas << QStringLiteral("  %1 %2")
-                          .arg(etapa.nao_simuladas)
+                          .arg(platform::FormatThousands(etapa.nao_simuladas))
                           .arg(etapa.nao_simuladas == 1
                                    ? QStringLiteral("instrução não simulada")
                                    : QStringLiteral("instruções não simuladas"));

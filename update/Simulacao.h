@@ -44,7 +44,8 @@ public:
     // database would not roll back.
     void Desfaz();
     bool Iniciada() const { return execucao_ != nullptr; }
-    // By step, the rows each table would have changed and the count of what was not simulated.
+    // By step, the rows the statements would touch in each table, by kind of change (a row deleted
+    // and inserted again counts in both), and the count of what was not simulated.
     QStringList Resumo() const;
 
     // A statement on one line, cut when long.
@@ -61,9 +62,16 @@ public:
     QString Pasta_Relatorios() const override { return pasta_relatorios_; }
 
 private:
+    struct Resumo_Tabela {
+        QString nome;
+        qint64 excluidas = 0;
+        qint64 incluidas = 0;
+        qint64 alteradas = 0;
+        qint64 mescladas = 0; // by merge: inserted or updated, the database does not say which
+    };
     struct Resumo_Etapa {
         QString legenda;
-        QVector<std::pair<QString, qint64>> tabelas; // in the order first changed
+        QVector<Resumo_Tabela> tabelas; // in the order first changed
         int nao_simuladas = 0;
     };
     Resumo_Etapa& resumoDaEtapa();

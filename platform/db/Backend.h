@@ -40,6 +40,9 @@ public:
     virtual bool CommitsImplicitly(StatementKind kind) const = 0;
     // The driver's error with its kind, read from the driver's native code.
     virtual DatabaseError Error(const QSqlError& error) const = 0;
+    // Whether the parameter Schema= chooses the schema the statements' names are found in; without
+    // it, they are the login's own.
+    virtual bool ReadsSchema() const { return false; }
 
     // One run at a time per schema: a lock that the database releases when its session ends.
     virtual std::unique_ptr<SessionLock> MakeSessionLock(Connection& connection,

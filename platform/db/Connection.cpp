@@ -66,6 +66,11 @@ void Connection::checkParams() const {
             throw DatabaseError(
                 QStringLiteral("Parâmetro de conexão desconhecido: %1 (conhecidos: %2)")
                     .arg(param.name, known.join(QStringLiteral(", "))));
+        if (param.unclosedQuote)
+            throw DatabaseError(QStringLiteral("Parâmetro de conexão %1: as aspas do valor não se "
+                                               "fecham, ou algo segue a aspa que o fecha (uma "
+                                               "aspa dentro do valor se escreve duas vezes)")
+                                    .arg(param.name));
     }
     if (const QString port = Param(QStringLiteral("Port")); !port.isEmpty()) {
         bool number = false;
@@ -250,11 +255,45 @@ QSqlDatabase Connection::Database() {
     return database_;
 }
 
+namespace {
+
+// A value in double quotes may hold ';' and blanks; a double quote inside it is written twice.
+// Answers false when the quotes do not close, or something follows the closing one.
+bool unquote(const QString& quoted, QString& value) {
+    value.clear();
+    for (qsizetype at = 1; at < quoted.size(); ++at) {
+        if (quoted[at] != u'"') {
+            value += quoted[at];
+        } else if (at + 1 < quoted.size() && quoted[at + 1] == u'"') {
+            value += u'"';
+            ++at;
+        } else {
+            return at + 1 == quoted.size();
+        }
+    }
+    return false;
+}
+
+// A value that would not be read back as it stands goes in double quotes.
+QString quoteIfNeeded(const QString& value) {
+    if (!value.contains(u';') && !value.startsWith(u'"') && value.trimmed() == value)
+        return value;
+    return u'"' + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+} // namespace
+
 ConnectionParam SplitParam(const QString& entry) {
     const qsizetype equals = entry.indexOf(u'=');
     if (equals < 0)
         return {{}, entry.trimmed()};
-    return {entry.left(equals).trimmed(), entry.mid(equals + 1).trimmed()};
+    ConnectionParam param{entry.left(equals).trimmed(), entry.mid(equals + 1).trimmed()};
+    if (param.value.startsWith(u'"')) {
+        QString value;
+        param.unclosedQuote = !unquote(param.value, value);
+        param.value = value;
+    }
+    return param;
 }
 
 QStringList ParamsWithoutPassword(const QStringList& params) {
@@ -263,15 +302,36 @@ QStringList ParamsWithoutPassword(const QStringList& params) {
         if (const auto param = SplitParam(entry);
             !param.name.isEmpty() &&
             param.name.compare(QLatin1String("Password"), Qt::CaseInsensitive) != 0)
-            shown.append(param.name + u'=' + param.value);
+            shown.append(param.name + u'=' + quoteIfNeeded(param.value));
     return shown;
 }
 
 QStringList ParseParams(const QString& text) {
+    enum class At { Name, BeforeValue, Value, Quoted, AfterQuote };
     QStringList entries;
-    for (const auto& part : text.split(u';', Qt::SkipEmptyParts))
-        if (const QString entry = part.trimmed(); !entry.isEmpty())
-            entries.append(entry);
+    QString entry;
+    At at = At::Name;
+    for (const QChar c : text) {
+        if (at == At::Quoted) {
+            if (c == u'"')
+                at = At::AfterQuote;
+        } else if (at == At::AfterQuote && c == u'"') {
+            at = At::Quoted; // a quote written twice
+        } else if (c == u';') {
+            if (const QString trimmed = entry.trimmed(); !trimmed.isEmpty())
+                entries.append(trimmed);
+            entry.clear();
+            at = At::Name;
+            continue;
+        } else if (at == At::Name && c == u'=') {
+            at = At::BeforeValue;
+        } else if (at == At::BeforeValue && !c.isSpace()) {
+            at = c == u'"' ? At::Quoted : At::Value;
+        }
+        entry += c;
+    }
+    if (const QString trimmed = entry.trimmed(); !trimmed.isEmpty())
+        entries.append(trimmed);
     return entries;
 }
 

@@ -126,18 +126,22 @@ private:
     std::vector<Query*> queries_;
 };
 
-// "Name=Value;Name=Value" as read from the environment, split into entries.
+// "Name=Value;Name=Value" as read from the environment, split into entries. A value in double
+// quotes may hold ';' (Password="a;b"), a double quote inside it written twice ("a""b"); the
+// entries keep their quotes.
 QStringList ParseParams(const QString& text);
 
-// One "Name=Value" entry, blanks around the name and the value dropped; the name is empty when the
-// entry has no '='.
+// One "Name=Value" entry, blanks around the name and the value dropped, a value in double quotes
+// unquoted; the name is empty when the entry has no '='.
 struct ConnectionParam {
     QString name;
     QString value;
+    bool unclosedQuote = false; // the quotes do not close, or text follows them
 };
 ConnectionParam SplitParam(const QString& entry);
 // The entries fit to be shown or written down: the password, however its name is spelt, is left
-// out, and so is whatever cannot be read as "Name=Value" (a password typed without its name).
+// out, and so is whatever cannot be read as "Name=Value" (a password typed without its name). A
+// value that holds ';' is shown in double quotes, so that the text reads back the same.
 QStringList ParamsWithoutPassword(const QStringList& params);
 
 } // namespace platform::db

@@ -6,6 +6,8 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 #endif
 
@@ -48,7 +50,10 @@ std::unique_ptr<JournalFile> JournalFile::Create(const QString& folder, const QS
     for (int copy = 1;; ++copy) {
         const QString suffix = copy == 1 ? QString() : QStringLiteral("_%1").arg(copy);
         journal->file_.setFileName(dir.filePath(name + suffix + QStringLiteral(".log")));
-        if (journal->file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text))
+        // Unbuffered: every line goes to the file as it is written, and a write that fails says
+        // why at once.
+        if (journal->file_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text |
+                                QIODevice::Unbuffered))
             return journal;
         if (!journal->file_.exists() || copy == 100) {
             problem = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(journal->fileName()),
@@ -178,12 +183,29 @@ void JournalFile::write(const QString& text) {
     if (failed_)
         return;
     const QByteArray bytes = text.toUtf8();
-    if (file_.write(bytes) == bytes.size() && file_.flush())
-        return;
-    failed_ = true;
-    if (report_)
-        report_(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName()),
-                                             file_.errorString()));
+    // A full disk takes part of a write, and only the write of the rest fails with its reason.
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file_.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            failed_ = true;
+            const QString reason = systemReason();
+            if (report_)
+                report_(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName()), reason));
+            return;
+        }
+        done += written;
+    }
+}
+
+// The system's own words for the failed write, in its language: Qt's text for some errors (a full
+// disk among them) is a fixed English one.
+QString JournalFile::systemReason() const {
+#ifdef Q_OS_WIN
+    return file_.errorString();
+#else
+    const int code = errno;
+    return code == 0 ? file_.errorString() : QString::fromLocal8Bit(std::strerror(code));
+#endif
 }
 
 } // namespace platform::db

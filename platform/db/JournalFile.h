@@ -61,6 +61,7 @@ protected:
 private:
     JournalFile() = default;
     void write(const QString& text);
+    QString systemReason() const;
     void endOpenLine();
     static QString statementPart(const StatementRecord& record);
 

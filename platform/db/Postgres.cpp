@@ -265,6 +265,8 @@ public:
         return PrepareForPostgres(database, statement);
     }
 
+    bool ReadsSchema() const override { return true; }
+
     // PostgreSQL keeps data definition inside the transaction; a dry run that should apply
     // Oracle's rule here asks for it itself.
     bool CommitsImplicitly(StatementKind) const override { return false; }

@@ -133,6 +133,20 @@ bool AdvancesSequence(const QString& statement) {
     return nextValue.match(QString(statement).remove(literal)).hasMatch();
 }
 
+RowChange RowChangeOf(const QString& statement) {
+    qsizetype at = 0;
+    const QString first = word(withoutLead(statement), at);
+    if (first == QLatin1String("INSERT"))
+        return RowChange::Insert;
+    if (first == QLatin1String("UPDATE"))
+        return RowChange::Update;
+    if (first == QLatin1String("DELETE"))
+        return RowChange::Delete;
+    if (first == QLatin1String("MERGE"))
+        return RowChange::Merge;
+    return RowChange::None;
+}
+
 QString ChangedTable(const QString& statement) {
     const QString text = withoutLead(statement);
     qsizetype at = 0;

@@ -22,6 +22,10 @@ StatementKind KindOf(const QString& statement);
 // Whether the statement takes a sequence's next value, which no rollback gives back.
 bool AdvancesSequence(const QString& statement);
 
+// What a statement that changes rows does to them, read from its first word.
+enum class RowChange { None, Insert, Update, Delete, Merge };
+RowChange RowChangeOf(const QString& statement);
+
 // The table an insert, update, delete or merge changes, in upper case; for an update through a
 // join view, the first table of the view. Empty when the statement names none.
 QString ChangedTable(const QString& statement);

@@ -53,8 +53,10 @@ Outcome transfer(const HttpRequest& request) {
         message.setRawHeader(name, value);
     message.setTransferTimeout(request.timeoutMs);
 
+    // Without a body, no body device: Qt tells that such a request was sent only then.
     std::unique_ptr<QNetworkReply> reply(
-        manager.sendCustomRequest(message, request.method, request.body));
+        request.body.isEmpty() ? manager.sendCustomRequest(message, request.method)
+                               : manager.sendCustomRequest(message, request.method, request.body));
     Outcome outcome;
     bool tooLong = false;
     QEventLoop loop;
@@ -67,6 +69,10 @@ Outcome transfer(const HttpRequest& request) {
             reply->abort();
         }
     };
+    // Until the request is on its way, any failure is one to connect: no address, a refusal, a
+    // connection that never completes.
+    bool sent = false;
+    QObject::connect(reply.get(), &QNetworkReply::requestSent, &loop, [&sent] { sent = true; });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
@@ -84,19 +90,18 @@ Outcome transfer(const HttpRequest& request) {
         // The transfer timeout: nothing came within the wait, the connection's included.
         outcome.error.emplace(
             QStringLiteral("Sem resposta de %1 em %2 ms").arg(address).arg(request.timeoutMs),
-            false);
+            !sent);
     } else if (reply->error() == QNetworkReply::TimeoutError) {
         // Qt gives up on a connection that does not complete long before a wait as long as the
         // default one is over; the text says when.
         outcome.error.emplace(QStringLiteral("A conexão com %1 não se completou em %2 s")
                                   .arg(address)
                                   .arg(clock.elapsed() / 1000),
-                              false);
+                              !sent);
     } else if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= 300) {
         outcome.error.emplace(httpError(*reply, outcome.body), false);
     } else if (reply->error() != QNetworkReply::NoError) {
-        outcome.error.emplace(reply->errorString(),
-                              reply->error() == QNetworkReply::ConnectionRefusedError);
+        outcome.error.emplace(reply->errorString(), !sent);
     }
     if (outcome.error)
         outcome.body.clear();

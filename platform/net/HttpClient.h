@@ -29,7 +29,8 @@ public:
     NetworkError(QString message, bool connectFailed)
         : Exception(std::move(message)), connectFailed_(connectFailed) {}
 
-    // The server could not be reached at all (the connection was refused).
+    // The server could not be reached at all: the request was never sent (no such host, the
+    // connection refused or never completed).
     bool ConnectFailed() const { return connectFailed_; }
 
 private:

@@ -14,6 +14,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/ioctl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #endif
@@ -192,6 +193,44 @@ bool StandardOutputIsTerminal() {
 #else
     return isatty(fileno(stdout)) != 0;
 #endif
+}
+
+int TerminalColumns() {
+#ifdef Q_OS_WIN
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info))
+        return 0;
+    return info.srWindow.Right - info.srWindow.Left + 1;
+#else
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)
+        return 0;
+    return size.ws_col;
+#endif
+}
+
+// Qt answers an empty path for a named folder that does not exist, which a caller would take for
+// the current folder or the root.
+QString TemporaryFolder(QString& problem) {
+    const QString folder = QDir::tempPath();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+#ifdef Q_OS_WIN
+    const QString variable = QStringLiteral("TEMP");
+#else
+    const QString variable = QStringLiteral("TMPDIR");
+#endif
+    QString named = qEnvironmentVariable(variable.toLatin1().constData());
+    if (named.isEmpty())
+        named = folder;
+    if (named.isEmpty())
+        problem = QStringLiteral("a pasta temporária do sistema não existe");
+    else
+        problem =
+            (QFileInfo::exists(named) ? QStringLiteral("a pasta temporária %1 (%2) não é uma pasta")
+                                      : QStringLiteral("a pasta temporária %1 (%2) não existe"))
+                .arg(QDir::toNativeSeparators(named), variable);
+    return {};
 }
 
 void ReadTimeZoneOnce() {

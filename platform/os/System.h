@@ -44,5 +44,11 @@ void ReadTimeZoneOnce();
 
 // Standard output is a terminal (a console on Windows), not a file or a pipe.
 bool StandardOutputIsTerminal();
+// The width of that terminal in characters; 0 when it is not one or does not tell.
+int TerminalColumns();
+
+// The system's temporary folder (TMPDIR, or /tmp; TEMP on Windows). Empty, with the reason, when
+// the folder named does not exist or is not a folder: never a folder made up in its place.
+QString TemporaryFolder(QString& problem);
 
 } // namespace platform::os

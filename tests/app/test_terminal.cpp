@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -98,6 +100,8 @@ protected:
         ambiente.insert(QStringLiteral("MANUTENCAO_ENSAIO"), plano);
         // The backup check has a test of its own below; the others run without it.
         ambiente.insert(QStringLiteral("MANUTENCAO_BACKUP_HORAS"), QStringLiteral("0"));
+        // The locale of the installations' servers (the setup generates it).
+        ambiente.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
         for (const QString& nome : ambiente_extra.keys())
             ambiente.insert(nome, ambiente_extra.value(nome));
         for (const QString& variavel : variaveis)
@@ -274,7 +278,8 @@ TEST_F(Terminal, RunPrintsEachStepAndJournalsEveryStatementInOrder) {
     const Resultado r = Executa();
     EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
     EXPECT_EQ(r.saida, QStringLiteral("Empresa: POMAR_COXILHA_FRIA\nVersão atual: 15\n"
-                                      "Versão futura: 0\n05 - CRIA TABELA: 100 passos\n"
+                                      "Versão futura: não gravada por esta atualização\n"
+                                      "05 - CRIA TABELA: 100 passos\n"
                                       "Operação realizada com sucesso!\n"));
     EXPECT_EQ(r.erros, QString());
     EXPECT_EQ(db.schema.scalar("select count(*) from information_schema.columns where "
@@ -440,6 +445,26 @@ TEST_F(Terminal, KilledRunLeavesItsJournalUpToTheStatementSentAndItsLockGoes) {
 }
 
 // The journal folder missing, or a file in its place, each said as what it is.
+// A password holding ';' and '"' is written in double quotes, the quote inside it twice; the
+// journal never holds it.
+TEST_F(Terminal, PasswordInDoubleQuotesMayHoldSemicolonsAndIsJournaledNowhere) {
+    const QString senha = QStringLiteral("se;g\"re'do");
+    QSqlQuery alteracao(db.dados.FDConnection.Database());
+    ASSERT_TRUE(alteracao.exec(QStringLiteral("alter role %1 password '%2'")
+                                   .arg(db.schema.name(), QString(senha).replace("'", "''"))))
+        << alteracao.lastError().text().toStdString();
+    conexao.removeIf([](const QString& parametro) { return parametro.startsWith("Password="); });
+    conexao << QStringLiteral("Password = \"%1\" ").arg(QString(senha).replace("\"", "\"\""));
+    const Resultado r = Executa();
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    QFile diario(Diarios().value(0));
+    ASSERT_TRUE(diario.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(diario.readAll());
+    EXPECT_TRUE(texto.contains("Schema=" + db.schema.name()));
+    for (const QString& parte : {QStringLiteral("se;g"), QStringLiteral("re'do")})
+        EXPECT_FALSE(texto.contains(parte)) << texto.toStdString();
+}
+
 TEST_F(Terminal, MissingJournalFolderFallsBackToTheTemporaryFolderSaidOnce) {
     for (const bool arquivo : {false, true}) {
         SCOPED_TRACE(arquivo);
@@ -466,6 +491,27 @@ TEST_F(Terminal, MissingJournalFolderFallsBackToTheTemporaryFolderSaidOnce) {
         EXPECT_EQ(diario.first().value(0), "AVISO");
         EXPECT_EQ(diario.last().mid(0, 2), (QStringList{"FIM", "sucesso"}));
     }
+}
+
+// TMPDIR naming a folder that does not exist: neither the journal nor the reports of a dry run go
+// anywhere else (Qt's temporary path is then empty, which named the root), and the cause names it.
+TEST_F(Terminal, MissingTemporaryFolderIsNamedAndNothingIsWrittenElsewhere) {
+    const QString temporaria = pasta.filePath(QStringLiteral("nao_existe"));
+    ambiente_extra.insert("TMPDIR", temporaria);
+    ASSERT_TRUE(QDir(Pasta_Diario()).removeRecursively());
+    const QStringList na_raiz = QDir::root().entryList({"manutencao_*"});
+    const Resultado r = Simula(QStringLiteral("arquivos"));
+    EXPECT_EQ(r.codigo, 2);
+    const QString causa =
+        QStringLiteral("a pasta temporária %1 (TMPDIR) não existe").arg(temporaria);
+    EXPECT_EQ(r.erros,
+              QStringLiteral("manutencao: diário de execução fora de %1/ (a pasta %1/ não existe); "
+                             "sem diário de execução (%2)\n"
+                             "manutencao: a pasta temporária dos relatórios não pôde ser criada: "
+                             "%2\n")
+                  .arg(Pasta_Diario(), causa));
+    EXPECT_EQ(QDir::root().entryList({"manutencao_*"}), na_raiz);
+    EXPECT_FALSE(QFileInfo::exists(temporaria));
 }
 
 namespace {
@@ -506,10 +552,11 @@ TEST_F(Terminal, DryRunPrintsTheRowsEachStatementWouldChangeAndLeavesTheSchemaAs
 
     const QStringList saida = r.saida.split(u'\n');
     EXPECT_EQ(saida.mid(0, 4), (QStringList{"Empresa: POMAR_COXILHA_FRIA", "Versão atual: 15",
-                                            "Versão futura: 0", "Simulação: nada será gravado."}));
+                                            "Versão futura: não gravada por esta atualização",
+                                            "Simulação: nada será gravado."}));
     // Without a report step there is no report folder.
     EXPECT_TRUE(QDir(pasta.filePath("tmp")).entryList({"manutencao_simulacao_*"}).isEmpty());
-    EXPECT_EQ(saida.mid(4, 8),
+    EXPECT_EQ(saida.mid(4, 7),
               (QStringList{
                   "09 - PREENCHE CAMPO",
                   "  1 linha: update PDT set PSO_COD=null, PSO_LIQ=null where TPO_COD < 6 and "
@@ -520,19 +567,23 @@ TEST_F(Terminal, DryRunPrintsTheRowsEachStatementWouldChangeAndLeavesTheSchemaAs
                   "  1 linha: UPDATE ( SELECT bxa.PSO_LIQ AS old_PSO_LIQ, bxa.PSO_BRU AS "
                   "old_PSO_BRU, bxa.QDE, pdt.PSO_LIQ AS P...",
                   "09 - PREENCHE CAMPO: 100 passos",
-                  "Operação realizada com sucesso!",
-                  "Linhas que a atualização alteraria:",
+                  "Linhas que as instruções da atualização atingiriam (uma linha excluída e "
+                  "incluída de novo conta duas vezes):",
               }));
-    EXPECT_EQ(saida.mid(12),
-              (QStringList{"09 - PREENCHE CAMPO", "  PDT                 1 linha",
-                           "  ETQ                 1 linha", "  ROM                 2 linhas",
-                           "  PDT_PED_ITE_BXA     1 linha", "Simulação: nada foi gravado.", ""}));
+    // Ended in its own words, not in message 261's.
+    EXPECT_EQ(saida.mid(11),
+              (QStringList{"09 - PREENCHE CAMPO", "  PDT                 1 linha (1 alterada)",
+                           "  ETQ                 1 linha (1 alterada)",
+                           "  ROM                 2 linhas (2 alteradas)",
+                           "  PDT_PED_ITE_BXA     1 linha (1 alterada)",
+                           "Simulação concluída sem erros: nada foi gravado.", ""}));
 
     const auto simulado = Ultimo_Diario();
     EXPECT_EQ(Nota(simulado, "INICIO", "modo").value(2), "simulação");
-    EXPECT_EQ(simulado.at(simulado.size() - 2),
+    EXPECT_EQ(simulado.at(simulado.size() - 3),
               (QStringList{"ROLLBACK", "simulação: nada foi gravado"}));
-    EXPECT_EQ(simulado.last().mid(0, 2), (QStringList{"FIM", "sucesso"}));
+    EXPECT_EQ(simulado.last(),
+              (QStringList{"FIM", "sucesso", "Simulação concluída sem erros: nada foi gravado."}));
 
     // The real run afterwards changes what the dry run said it would.
     EXPECT_EQ(Executa(QStringLiteral("dados")).codigo, 0);
@@ -540,6 +591,19 @@ TEST_F(Terminal, DryRunPrintsTheRowsEachStatementWouldChangeAndLeavesTheSchemaAs
     const auto real = Ultimo_Diario();
     EXPECT_EQ(Nota(real, "INICIO", "modo").value(2), "terminal");
     EXPECT_EQ(Linhas_Por_Instrucao(real), Linhas_Por_Instrucao(simulado));
+}
+
+// The program reads the locale of the installation's server: its counts are grouped as a Brazilian
+// administrator reads them.
+TEST_F(Terminal, DryRunCountsAreGroupedByTheServersLocale) {
+    db.load(QStringLiteral("insert into ETQ (FIL_COD, NUM, QDE, PSO) select 1, n, null, 1 from "
+                           "generate_series(1, 1234) n"));
+    const Resultado r = Simula(QStringLiteral("dados"));
+    EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
+    EXPECT_TRUE(
+        r.saida.contains("\n  1.234 linhas: update ETQ set QDE=0, PSO=0 where QDE is null\n"))
+        << r.saida.toStdString();
+    EXPECT_TRUE(r.saida.contains("\n  ETQ                 1.234 linhas (1.234 alteradas)\n"));
 }
 
 // Under Oracle's driver model, the query the start-up read the company with, and that the step's
@@ -551,7 +615,7 @@ TEST_F(Terminal, DryRunOfTheDataStepUnderOraclesDriverModelLeavesTheSchemaAsItWa
     const Resultado r = Simula(QStringLiteral("dados"));
     EXPECT_EQ(r.codigo, 0) << r.erros.toStdString();
     EXPECT_EQ(Retrato(), antes);
-    EXPECT_TRUE(r.saida.endsWith("Simulação: nada foi gravado.\n"));
+    EXPECT_TRUE(r.saida.endsWith("Simulação concluída sem erros: nada foi gravado.\n"));
 }
 
 // The same on the demonstration build, whose steps 20 to 22 insert screens and read through the
@@ -579,7 +643,7 @@ TEST_F(Terminal, DryRunWithOraclesRuleListsTheStructureStatementsAndSendsNone) {
         "05 - CRIA TABELA: 100 passos\n"))
         << r.saida.toStdString();
     EXPECT_TRUE(r.saida.endsWith("05 - CRIA TABELA\n  2 instruções não simuladas\n"
-                                 "Simulação: nada foi gravado.\n"));
+                                 "Simulação concluída sem erros: nada foi gravado.\n"));
 
     const auto diario = Ultimo_Diario();
     EXPECT_EQ(Nota(diario, "INICIO", "modo").value(2), "simulação, com a regra do Oracle");
@@ -622,7 +686,9 @@ TEST_F(Terminal, FailedDryRunShowsTheStatementAndTheMessageAndLeavesNothing) {
                   "Não é preciso restaurar a base de dados\n");
     EXPECT_TRUE(r.saida.contains("05 - CRIA TABELA: falhou no passo 50\n"))
         << r.saida.toStdString();
-    EXPECT_TRUE(r.saida.endsWith("Simulação: nada foi gravado.\n"));
+    EXPECT_TRUE(
+        r.saida.endsWith("Simulação falhou em 05 - CRIA TABELA, no passo 50: nada foi gravado.\n"))
+        << r.saida.toStdString();
     EXPECT_EQ(Ultimo_Diario().last().mid(0, 2), (QStringList{"FIM", "falha"}));
 }
 
@@ -692,8 +758,10 @@ TEST_F(Terminal, DryRunListsTheVersionAfterTheLastStepsLine) {
                                  "  a versão de dados 16 seria gravada\n"
                                  "  os scripts de backup e restauração seriam gerados em "
                                  "C:\\Vindara\\Dados\\\n"
-                                 "Operação realizada com sucesso!\n"))
+                                 "Linhas que as instruções da atualização atingiriam"))
         << r.saida.toStdString();
+    EXPECT_FALSE(r.saida.contains("Operação realizada com sucesso!"));
+    EXPECT_TRUE(r.saida.endsWith("\nSimulação concluída sem erros: nada foi gravado.\n"));
 }
 
 TEST_F(Terminal, FailedStepNamesItsPassAndOnePassIsSingular) {
@@ -947,7 +1015,8 @@ TEST_F(Terminal, LockLimitThatIsNotANumberIsAStartUpErrorThatNamesIt) {
 TEST_F(Terminal, WithoutARecentBackupTheRunIsRefusedUnlessTheOptionSaysToGoOn) {
     variaveis << QStringLiteral("MANUTENCAO_BACKUP_HORAS=24");
     const QString Cabecalho =
-        QStringLiteral("Empresa: POMAR_COXILHA_FRIA\nVersão atual: 15\nVersão futura: 0\n");
+        QStringLiteral("Empresa: POMAR_COXILHA_FRIA\nVersão atual: 15\nVersão futura: não gravada "
+                       "por esta atualização\n");
     const QString Sem_Backup =
         QStringLiteral("Nenhum backup das últimas 24 horas foi encontrado.\n\nNão há backup algum "
                        "nas pastas procuradas.\n\nPastas procuradas:\n  \\Vindara\\\n  "

@@ -3,6 +3,7 @@
 #include "app/Vigia_Bloqueio.h"
 #include "platform/Exception.h"
 #include "shared/Configuracao.h"
+#include "tests/support/PinnedLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,11 @@ TEST(VigiaBloqueio, DurationsAndHoldersAsTheOperatorReadsThem) {
     EXPECT_EQ(Duracao(5999), "5 s");
     EXPECT_EQ(Duracao(60000), "1 min");
     EXPECT_EQ(Duracao(125400), "2 min 5 s");
+    {
+        // Grouped as every count the terminal prints.
+        PinnedLocale locale("pt_BR");
+        EXPECT_EQ(Duracao(60000LL * 1500 + 7000), "1.500 min 7 s");
+    }
 
     platform::db::LockWait espera;
     espera.table = QStringLiteral("ROM");

@@ -369,7 +369,8 @@ TEST(DatabaseConnection, UnreadableParameterIsNamedBeforeConnecting) {
     };
     for (const Caso& caso :
          {Caso{"Port=54x", "Port inválido: '54x'"}, Caso{"Port=0", "Port inválido: '0'"},
-          Caso{"Pasword=segredo", "desconhecido: Pasword"}, Caso{"segredo", "sem nome"}}) {
+          Caso{"Pasword=segredo", "desconhecido: Pasword"}, Caso{"segredo", "sem nome"},
+          Caso{"Password=\"segredo", "Password: as aspas do valor não se fecham"}}) {
         Connection connection(QStringLiteral("FDConnection"));
         connection.Params() = {QStringLiteral("DriverID=PG"), QString::fromUtf8(caso.entry)};
         try {

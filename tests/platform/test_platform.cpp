@@ -7,8 +7,10 @@
 #include "platform/os/System.h"
 #include "platform/ui/GaugeRange.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <latch>
@@ -116,6 +118,43 @@ TEST(ConnectionParams, SplitFromOneText) {
               (QStringList{"DriverID=PG", "Database=x", "Schema=s"}));
 }
 
+// A value in double quotes keeps ';', blanks and quotes written twice; shown without the password,
+// such a value is quoted again, so that the text reads back the same.
+TEST(ConnectionParams, AValueInDoubleQuotesHoldsSemicolons) {
+    struct Case {
+        const char* text;
+        QString password; // as the connection reads it
+        bool unclosed;
+    };
+    const Case cases[] = {
+        {R"(User_Name=u;Password="a;b";Schema=s)", "a;b", false},
+        {R"(User_Name=u; Password = " a;""b"";" ;Schema=s)", R"( a;"b";)", false},
+        {R"(User_Name=u;Password="";Schema=s)", "", false},
+        {R"(User_Name=u;Password=a"b;Schema=s)", R"(a"b)", false}, // quotes count only first
+        {R"(User_Name=u;Password="a;b;Schema=s)", {}, true},
+        {R"(User_Name=u;Password="a"b;Schema=s)", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QStringList entries = platform::db::ParseParams(QString::fromUtf8(c.text));
+        ASSERT_GE(entries.size(), 2);
+        EXPECT_EQ(entries.first(), "User_Name=u");
+        const auto password = platform::db::SplitParam(entries.at(1));
+        EXPECT_EQ(password.name, "Password");
+        EXPECT_EQ(password.unclosedQuote, c.unclosed);
+        if (c.unclosed)
+            continue;
+        EXPECT_EQ(password.value, c.password);
+        EXPECT_EQ(entries.mid(2), QStringList{"Schema=s"});
+    }
+
+    const QStringList shown = platform::db::ParamsWithoutPassword(
+        platform::db::ParseParams(R"(Database="h;1";Password="x;y";User_Name="a""b")"));
+    EXPECT_EQ(shown, (QStringList{R"(Database="h;1")", R"(User_Name=a"b)"}));
+    EXPECT_EQ(platform::db::ParamsWithoutPassword(platform::db::ParseParams(shown.join(u';'))),
+              shown);
+}
+
 TEST(Connection, UnknownOrMissingDriverRaisesADatabaseError) {
     platform::db::Connection unknown(QStringLiteral("c"));
     unknown.Params() = {QStringLiteral("DriverID=Foo")};
@@ -191,6 +230,61 @@ TEST(Field, ReadsEveryNumberAsQtWould) {
         const double read = field.AsFloat();
         EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << ": " << read;
     }
+}
+
+// A full disk: the journal keeps what fitted, and the failure is told once, in the system's own
+// words (its language's, where the system has them), never Qt's "Unknown error" of a write the disk
+// took in part.
+TEST(JournalFile, FullDiskIsToldOnceInTheSystemsWords) {
+    QTemporaryDir point;
+    ASSERT_TRUE(point.isValid());
+    // A file system of 16 KiB of its own; mounting one needs root.
+    if (QProcess::execute(QStringLiteral("mount"),
+                          {"-t", "tmpfs", "-o", "size=16k", "tmpfs", point.path()}) != 0)
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (mount needs root)";
+    const struct Unmount {
+        QString path;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {path}); }
+    } unmount{point.path()};
+    QString problem;
+    auto journal = platform::db::JournalFile::Create(point.path(), QStringLiteral("j"), problem);
+    ASSERT_NE(journal, nullptr) << problem.toStdString();
+    QStringList reports;
+    journal->OnWriteFailure([&reports](const QString& report) { reports.append(report); });
+    for (int i = 0; i < 500; ++i)
+        journal->Note(QStringLiteral("AVISO"), {QStringLiteral("linha %1 ").arg(i).repeated(10)});
+    EXPECT_EQ(reports, QStringList{journal->fileName() + QStringLiteral(": ") +
+                                   QString::fromLocal8Bit(std::strerror(ENOSPC))});
+    EXPECT_GT(QFileInfo(journal->fileName()).size(), 8 * 1024);
+}
+
+// The temporary folder named is used only when it is one.
+TEST(TemporaryFolder, AMissingOneIsNamedAndNoneIsMadeUp) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("arquivo"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QByteArray before = qgetenv("TMPDIR");
+    struct Case {
+        QString tmpdir;
+        QString folder;
+        QString problem;
+    };
+    const Case cases[] = {
+        {folder.path(), QDir(folder.path()).canonicalPath(), {}},
+        {folder.filePath("nao_existe"),
+         {},
+         "a pasta temporária " + folder.filePath("nao_existe") + " (TMPDIR) não existe"},
+        {file, {}, "a pasta temporária " + file + " (TMPDIR) não é uma pasta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tmpdir.toStdString());
+        qputenv("TMPDIR", c.tmpdir.toLocal8Bit());
+        QString problem;
+        EXPECT_EQ(platform::os::TemporaryFolder(problem), c.folder);
+        EXPECT_EQ(problem, c.problem);
+    }
+    qputenv("TMPDIR", before);
 }
 
 // The lock watch writes its notes from a thread of its own while the run writes its statements:

@@ -62,22 +62,32 @@ TEST(StatementKind, SequenceAdvanceIsToldOutsideLiterals) {
 }
 
 TEST(StatementKind, ChangedTableOfEachKindOfChange) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"update ROM set QDE=0", "ROM"},
-        {"update rom set QDE=0", "ROM"},
+    using platform::db::RowChange;
+    struct Case {
+        const char* statement;
+        const char* table;
+        RowChange change;
+    };
+    const Case cases[] = {
+        {"update ROM set QDE=0", "ROM", RowChange::Update},
+        {"update rom set QDE=0", "ROM", RowChange::Update},
         {"UPDATE ( SELECT bxa.PSO_LIQ AS old_PSO_LIQ FROM PDT_PED_ITE_BXA bxa JOIN PDT pdt ON "
          "pdt.COD = bxa.PDT_COD ) upd SET upd.old_PSO_LIQ = 0",
-         "PDT_PED_ITE_BXA"},
-        {"insert into USU_ACE (FIL_COD) values (1)", "USU_ACE"},
-        {"delete from TEL", "TEL"},
-        {"delete TEL where NUM = 1", "TEL"},
-        {"merge into ROM r using X on (1 = 1) when matched then update set QDE = 0", "ROM"},
-        {"select * from ROM", ""},
-        {"create table ENSAIO (COD NUMBER(6))", ""},
+         "PDT_PED_ITE_BXA", RowChange::Update},
+        {"insert into USU_ACE (FIL_COD) values (1)", "USU_ACE", RowChange::Insert},
+        {"delete from TEL", "TEL", RowChange::Delete},
+        {" /* c */ delete TEL where NUM = 1", "TEL", RowChange::Delete},
+        {"merge into ROM r using X on (1 = 1) when matched then update set QDE = 0", "ROM",
+         RowChange::Merge},
+        {"select * from ROM", "", RowChange::None},
+        {"create table ENSAIO (COD NUMBER(6))", "", RowChange::None},
     };
-    for (const auto& [statement, table] : cases)
-        EXPECT_EQ(ChangedTable(QString::fromUtf8(statement)), QString::fromUtf8(table))
-            << statement;
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChangedTable(QString::fromUtf8(c.statement)), QString::fromUtf8(c.table))
+            << c.statement;
+        EXPECT_EQ(platform::db::RowChangeOf(QString::fromUtf8(c.statement)), c.change)
+            << c.statement;
+    }
 }
 
 // Oracle's names in its dictionary: unquoted names in upper case, quoted ones as written, the

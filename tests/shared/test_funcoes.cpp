@@ -121,6 +121,37 @@ TEST_F(ServerReplies, LeRespostaTakesTheInnerArrayAndTheValueObject) {
     EXPECT_TRUE(resultado.isEmpty());
 }
 
+// The object's first member in the order of the text, whatever its name; a value object is told
+// by the characters 3 to 6 of the last element's JSON text alone.
+TEST_F(ServerReplies, LeRespostaReadsTheFirstMemberOfTheTextAndTellsAValueObjectByItsText) {
+    struct Case {
+        QByteArray corpo;
+        QJsonArray resultado;
+        bool objeto_de_valor;
+    };
+    const Case cases[] = {
+        {R"({"z":[["x"]],"a":[["errado"]]})", {"x"}, false},
+        {R"({"result":[["x"]],"aviso":"y"})", {"x"}, false},
+        {R"({"result":[[1,{"id":1,"type":"pedido"}]]})",
+         {1, QJsonObject{{"id", 1}, {"type", "pedido"}}},
+         false},
+        {R"({"result":[[{"fields":{"Pst":"x"},"type":"TVob_Servidor"}]]})",
+         {QJsonObject{{"fields", QJsonObject{{"Pst", "x"}}}, {"type", "TVob_Servidor"}}},
+         false},
+        {R"({"result":[[)" + vobJson(R"({"Pst":"x"})") + "]]}",
+         {QJsonDocument::fromJson(vobJson(R"({"Pst":"x"})")).object()},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.corpo.toStdString());
+        Vob_Srv.reset();
+        QJsonArray resultado;
+        Le_Resposta(c.corpo, resultado);
+        EXPECT_EQ(resultado, c.resultado);
+        EXPECT_EQ(Vob_Srv != nullptr, c.objeto_de_valor);
+    }
+}
+
 TEST_F(ServerReplies, LeRespostaRefusesAnythingElse) {
     const QByteArray refused[] = {
         "",
@@ -142,9 +173,13 @@ TEST_F(ServerReplies, LeRespostaRefusesAnythingElse) {
         EXPECT_TRUE(resultado.isEmpty());
     }
 
-    // An object of an unknown class fails after the result was read: the result stays.
-    QJsonArray resultado;
-    EXPECT_THROW(Le_Resposta(R"({"result":[[1,{"type":"Outro"}]]})", resultado),
-                 platform::Exception);
-    EXPECT_EQ(resultado.size(), 2);
+    // An element whose text has "type" at 3 to 6 that is not a value object of a known class
+    // fails after the result was read: the result stays.
+    for (const QByteArray corpo :
+         {R"({"result":[[1,{"type":"Outro"}]]})", R"({"result":[[1,"xtype"]]})"}) {
+        SCOPED_TRACE(corpo.toStdString());
+        QJsonArray resultado;
+        EXPECT_THROW(Le_Resposta(corpo, resultado), platform::Exception);
+        EXPECT_EQ(resultado.size(), 2);
+    }
 }

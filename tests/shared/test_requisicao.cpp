@@ -194,7 +194,8 @@ TEST_F(ServerRequest, FailuresAnswerAnEmptyArrayTheErrorFlagAndTheirText) {
          {},
          [] { Srv_End = QStringLiteral("http://127.0.0.1:%1/rest/").arg(closedPort()); },
          "Servidor Vindara não encontrado!",
-         false},
+         false,
+         "não encontrado!"},
         {"malformed JSON",
          {200, R"({"result":[[1])"},
          [] {},
@@ -206,23 +207,29 @@ TEST_F(ServerRequest, FailuresAnswerAnEmptyArrayTheErrorFlagAndTheirText) {
          [] {},
          R"(HTTP 500 Internal Server Error: {"error":"falhou"})",
          true},
-        {"invalid method", {}, [] { Srv_Met = u'X'; }, "Parâmetro Inválido: X", false},
+        // The constant alone, without the method.
+        {"invalid method",
+         {},
+         [] { Srv_Met = u'X'; },
+         "Parâmetro Inválido: ",
+         false,
+         "Parâmetro Inválido: "},
         {"no answer",
          {200, {}, true},
          [] { qputenv("MANUTENCAO_SERVIDOR_TEMPO", "300"); },
          "Sem resposta de http://127.0.0.1:",
          true,
          " em 300 ms"},
-        // The configured wait holds for the connection too.
+        // The configured wait holds for the connection too, which is a failure to connect.
         {"connection never completes",
          {},
          [&unreachable] {
              qputenv("MANUTENCAO_SERVIDOR_TEMPO", "300");
              Srv_End = unreachable.base();
          },
-         "Sem resposta de " + unreachable.base() + "TCon_Srv_Funcoes/Pth_Pst/",
+         "Servidor Vindara não encontrado!",
          false,
-         " em 300 ms"},
+         "não encontrado!"},
         {"enormous reply",
          {200, QByteArray(Limite_Resposta + 1, ' ')},
          [] {},

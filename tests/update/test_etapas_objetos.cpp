@@ -43,15 +43,16 @@ protected:
         return names;
     }
 
-    // Runs a file step on a fresh C:\Dados: it succeeds, and C:\Fora beside it stays as it was.
-    void runOnFreshFolder(const Plano_Atualizacao& p) {
+    // Runs a file step on a fresh C:\Dados: it succeeds, and C:\Fora beside it then holds fora.
+    void runOnFreshFolder(const Plano_Atualizacao& p,
+                          const QStringList& fora = {QStringLiteral("a.tmp")}) {
         prepare();
         RecordingView v;
         Atualizacao atualizacao(v, db.dados, p);
         atualizacao.Executa();
         EXPECT_FALSE(atualizacao.Erro);
         EXPECT_EQ(v.messages.last().number, 261);
-        EXPECT_EQ(entries("Fora"), QStringList{"a.tmp"});
+        EXPECT_EQ(entries("Fora"), fora);
     }
 
     TemporaryDrives drives;
@@ -144,6 +145,7 @@ TEST_F(FileSteps, RenameFileKeepsTheNameUpToTheMarker) {
         const char* folder;
         const char* ending;
         QStringList left;
+        QStringList fora = {"a.tmp"};
     };
     const QStringList untouched{"REL_2023_jan.txt", "Sub.tmp", "a.tmp", "B.TMP",
                                 "manter.txt",       "xREL.csv"};
@@ -152,15 +154,19 @@ TEST_F(FileSteps, RenameFileKeepsTheNameUpToTheMarker) {
         {"C:\\Dados\\",
          "novo.txt",
          {"REL_novo.txt", "Sub.tmp", "a.tmp", "B.TMP", "manter.txt", "novo.txt"}},
-        // a new name that would leave the folder is not used
-        {"C:\\Dados\\", "..\\Fora\\x.txt", untouched},
+        // The ending is the build's own: one naming another folder is obeyed as it stands, and a
+        // rename into a folder that does not exist fails unreported (REL..\Fora\x.txt).
+        {"C:\\Dados\\",
+         "..\\Fora\\x.txt",
+         {"REL_2023_jan.txt", "Sub.tmp", "a.tmp", "B.TMP", "manter.txt"},
+         {"a.tmp", "x.txt"}},
         {"C:\\Nao_Existe\\", "novo.txt", untouched},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ending);
         Plano_Atualizacao p;
         p.Liga(15).etapa_15.No_Passo(1, {c.folder, "REL", "_2", c.ending});
-        runOnFreshFolder(p);
+        runOnFreshFolder(p, c.fora);
         EXPECT_EQ(entries("Dados"), sorted(c.left));
     }
 }

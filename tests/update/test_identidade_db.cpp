@@ -113,6 +113,37 @@ TEST_F(Installation, UnreadableIdentityOrVersionRaises) {
     }
 }
 
+// Without Schema= the names are the login's own schema's: one without the ERP's tables is said to
+// be so, where a connection naming its schema keeps the database's own words.
+TEST_F(Installation, MissingCompanyTableWithoutASchemaSaysTheConnectionNamesNone) {
+    db.schema.exec(QStringLiteral("drop table FIL"));
+    struct Case {
+        bool esquema;
+        QString causa;
+    };
+    const Case cases[] = {
+        {true, QStringLiteral("relation \"fil\" does not exist")},
+        {false, QStringLiteral("A conexão não indica o esquema (Schema=), e o esquema do próprio "
+                               "usuário %1 não tem as tabelas do ERP: a tabela FIL não existe nele")
+                    .arg(db.schema.name())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.esquema);
+        Tdm dados;
+        dados.FDConnection.Params().clear();
+        for (const QString& parametro : db.schema.params())
+            if (c.esquema || !parametro.startsWith(QLatin1String("Schema=")))
+                dados.FDConnection.Params().append(parametro);
+        try {
+            Le_Empresa(dados);
+            ADD_FAILURE() << "FIL was read";
+        } catch (const platform::db::DatabaseError& erro) {
+            EXPECT_TRUE(erro.message().contains(c.causa)) << erro.message().toStdString();
+            EXPECT_EQ(erro.kind(), platform::db::ErrorKind::NoSuchObject);
+        }
+    }
+}
+
 TEST_F(Installation, SuccessfulRunWritesTheTargetVersionThenTheBackupScripts) {
     db.load(QStringLiteral("insert into PRM_GER values ('D:\\Backup')"));
     Ide_Emp = StrToTVindara(QStringLiteral("Pomar_Coxilha_Fria"));
