@@ -180,6 +180,7 @@ int Tela_Texto::Simula(Tdm& dados, const Plano_Atualizacao& plano, bool como_ora
     }
     // Should the rollback fail, the session is abandoned and the database undoes the open
     // transaction once this process has ended; the run has failed.
+    bool desfeita = true;
     if (simulacao.Iniciada()) {
         try {
             simulacao.Desfaz();
@@ -187,9 +188,10 @@ int Tela_Texto::Simula(Tdm& dados, const Plano_Atualizacao& plano, bool como_ora
             dialogos_.ReportFailures(true);
             platform::dialogs::ShowException(erro);
             codigo = Saida_Execucao_Falhou;
+            desfeita = false;
         }
     }
-    imprimeResumo(simulacao, codigo);
+    imprimeResumo(simulacao, codigo, desfeita);
     return codigo;
 }
 
@@ -287,12 +289,15 @@ void Tela_Texto::Instrucao_Falhou(const QString& instrucao) {
 }
 
 // The last line, in place of the run's final message: journaled as that one is.
-void Tela_Texto::imprimeResumo(const Simulacao& simulacao, int codigo) {
+void Tela_Texto::imprimeResumo(const Simulacao& simulacao, int codigo, bool desfeita) {
     for (const QString& linha : simulacao.Resumo())
         saida_ << linha << '\n';
     saida_.flush();
     QString fim = QStringLiteral("Simulação concluída sem erros: nada foi gravado.");
-    if (execucao_ && execucao_->Interrompida())
+    if (!desfeita)
+        fim = QStringLiteral("Simulação falhou: a transação não pôde ser desfeita nesta sessão; a "
+                             "base de dados a desfaz quando este programa terminar.");
+    else if (execucao_ && execucao_->Interrompida())
         fim = QStringLiteral("Simulação interrompida: nada foi gravado.");
     else if (!falha_.isEmpty())
         fim = QStringLiteral("Simulação falhou em %1: nada foi gravado.").arg(falha_);

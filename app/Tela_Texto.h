@@ -80,7 +80,7 @@ private:
     void imprimeCabecalho();
     int executa();
     void apagaProgresso();
-    void imprimeResumo(const Simulacao& simulacao, int codigo);
+    void imprimeResumo(const Simulacao& simulacao, int codigo, bool desfeita);
 
     QTextStream& saida_;
     QTextStream& erros_;

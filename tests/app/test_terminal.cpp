@@ -713,6 +713,11 @@ TEST_F(Terminal, DryRunWhoseRollbackFailsExits1WithTheCauseAndWritesNothing) {
         << erro.join(u'|').toStdString();
     EXPECT_TRUE(Nota(diario, "ROLLBACK", {}).isEmpty());
     EXPECT_EQ(diario.last().mid(0, 2), (QStringList{"FIM", "falha"}));
+    // Its last line does not say that nothing was written: that is for the database to do.
+    EXPECT_TRUE(r.saida.endsWith("Simulação falhou: a transação não pôde ser desfeita nesta "
+                                 "sessão; a base de dados a desfaz quando este programa "
+                                 "terminar.\n"))
+        << r.saida.toStdString();
 }
 
 TEST_F(Terminal, DryRunTouchesNoFileAndWritesItsReportsOnlyToItsTemporaryFolder) {
