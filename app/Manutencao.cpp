@@ -203,9 +203,12 @@ void Registra_Interrupcao(const Ambiente_Manutencao& ambiente, const Atualizacao
                        .arg(Simulacao::Uma_Linha(ultima.statement));
     }
     const QString texto =
-        QStringLiteral("atualização interrompida por %1%2; a base de dados deve ser restaurada "
-                       "do backup antes de uma nova atualização")
-            .arg(execucao.Interrupcao(), onde.isEmpty() ? QString() : u' ' + onde);
+        QStringLiteral("%1 interrompida por %2%3; %4")
+            .arg(ambiente.simulacao ? QStringLiteral("simulação") : QStringLiteral("atualização"),
+                 execucao.Interrupcao(), onde.isEmpty() ? QString() : u' ' + onde,
+                 ambiente.simulacao ? QStringLiteral("a base de dados desfaz a sua transação")
+                                    : QStringLiteral("a base de dados deve ser restaurada do "
+                                                     "backup antes de uma nova atualização"));
     QTextStream(stderr) << "manutencao: " << texto << Qt::endl;
     if (!ambiente.diario)
         return;
