@@ -5,9 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# libxcb1-dev: a test reads the window from the X server.
+# fonts-liberation2: Liberation Sans, whose letters are as wide as Arial's, which the update window
+# asks for; fontconfig then gives it for Arial. libxcb1-dev: a test reads the window from the X
+# server.
 scripts/install-packages.sh cmake g++ make qt6-base-dev libqt6sql6-psql libgtest-dev postgresql xvfb xauth \
-    x11-utils libxcb1-dev
+    x11-utils fontconfig fonts-liberation2 libxcb1-dev
 
 build=build
 if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then

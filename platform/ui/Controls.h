@@ -6,7 +6,8 @@
 
 namespace platform::ui {
 
-// A label whose caption keeps its CR LF line breaks exactly, shown as lines.
+// A label whose caption keeps its CR LF line breaks exactly, shown as lines. A caption that would
+// not fit the label in the font it was given is shown in a smaller size of that font, never cut.
 class Label : public QLabel {
 public:
     explicit Label(const QString& caption, QWidget* parent = nullptr);
@@ -14,8 +15,19 @@ public:
     QString Caption() const { return caption_; }
     void SetCaption(const QString& caption);
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    bool fits(const QFont& font) const;
+    void fit();
+
     QString caption_;
+    QFont given_; // the font asked for
+    bool fitted_ = false;
+    bool fitting_ = false;
 };
 
 // A numeric edit holding a whole number, shown with the display format "#": no digits for 0.
