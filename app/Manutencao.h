@@ -63,6 +63,9 @@ struct Ambiente_Manutencao {
     bool base_restaurada = false;
     bool repetir = false;
     platform::os::ProcessTreeEnder encerra_processo; // ends an ERP user's processes
+    // What was found wrong before the start-up (no window system for the window): the start-up
+    // fails with the general error, this its cause.
+    QString erro_previo;
 
     static Ambiente_Manutencao Do_Processo();
     static std::unique_ptr<platform::db::SessionLock> Trava_Execucao(platform::db::Connection&);

@@ -5,6 +5,7 @@
 #include "platform/db/PackedRows.h"
 #include "platform/db/Query.h"
 #include "platform/os/System.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/GaugeRange.h"
 
 #include <QTemporaryDir>
@@ -268,4 +269,37 @@ TEST(JournalFile, LinesStayWholeWithNotesFromAnotherThread) {
     EXPECT_EQ(mismatch(statements, expectedStatements), QString());
     EXPECT_EQ(mismatch(withheld, expectedWithheld), QString());
     EXPECT_EQ(mismatch(notes, expectedNotes), QString());
+}
+
+// Qt ends the process when the window system it is told to use, or the one it finds, cannot be
+// reached: the program asks first.
+TEST(WindowSystem, AvailableOnlyWhereQtCanReachOne) {
+    struct Case {
+        const char* platform;
+        const char* display;
+        const char* wayland;
+        bool available;
+    };
+    for (const Case& c : {
+             Case{"", "", "", false},
+             Case{"", ":0", "", true},
+             Case{"", "", "wayland-0", true},
+             Case{"xcb", "", "wayland-0", false},
+             Case{"xcb", ":99", "", true},
+             Case{"xcb:nograb", "", "", false},
+             Case{"wayland", ":0", "", false},
+             Case{"wayland-egl", "", "wayland-1", true},
+             Case{"offscreen", "", "", true},
+             Case{"minimal", "", "", true},
+             Case{"vnc:size=800x600", "", "", true},
+             Case{"wayland;xcb", ":0", "", true},
+             Case{"wayland;xcb", "", "", false},
+         }) {
+        SCOPED_TRACE(std::string(c.platform) + " DISPLAY=" + c.display +
+                     " WAYLAND_DISPLAY=" + c.wayland);
+        EXPECT_EQ(platform::ui::WindowSystemAvailable(QString::fromLatin1(c.platform),
+                                                      QString::fromLatin1(c.display),
+                                                      QString::fromLatin1(c.wayland)),
+                  c.available);
+    }
 }
