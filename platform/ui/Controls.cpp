@@ -108,11 +108,17 @@ void SpeedButton::paintEvent(QPaintEvent*) {
         QPalette::ButtonText);
 }
 
+bool KeepsSystemCommand(unsigned long long command, long long position) {
+    constexpr unsigned long long Close = 0xF060; // SC_CLOSE
+    return command == Close && position != 0;
+}
+
 #ifdef Q_OS_WIN
-bool IsMoveCommand(const void* message) {
+bool IsDroppedSystemCommand(const void* message) {
     const auto* native = static_cast<const MSG*>(message);
-    // The low four bits of the command are the system's own.
-    return native->message == WM_SYSCOMMAND && (native->wParam & 0xFFF0) == SC_MOVE;
+    static_assert(SC_CLOSE == 0xF060);
+    return native->message == WM_SYSCOMMAND &&
+           !KeepsSystemCommand(native->wParam, static_cast<long long>(native->lParam));
 }
 #endif
 

@@ -60,10 +60,15 @@ private:
     int spacing_ = 4;
 };
 
+// Whether a window that takes no system command but a close keeps this one (WM_SYSCOMMAND, its
+// command code and position parameter): SC_CLOSE exactly, with a position that is not zero. Every
+// other command, and a close whose position is zero, is dropped: the window is not moved, sized or
+// minimized, and its menu does not open from the keyboard.
+bool KeepsSystemCommand(unsigned long long command, long long position);
+
 #ifdef Q_OS_WIN
-// A native message that asks to move the window: the system command SC_MOVE, from the title bar
-// dragged or from the window menu.
-bool IsMoveCommand(const void* message);
+// A native message that is a system command such a window drops.
+bool IsDroppedSystemCommand(const void* message);
 #endif
 
 } // namespace platform::ui

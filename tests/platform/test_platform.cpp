@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/os/System.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/GaugeRange.h"
 
 #include <QTemporaryDir>
@@ -301,5 +302,32 @@ TEST(WindowSystem, AvailableOnlyWhereQtCanReachOne) {
                                                       QString::fromLatin1(c.display),
                                                       QString::fromLatin1(c.wayland)),
                   c.available);
+    }
+}
+
+// The logged-users window keeps one system command alone: the close, exactly, with a position that
+// is not zero. The window menu from the keyboard (SC_KEYMENU), moving, sizing and minimizing go.
+TEST(SystemCommands, OnlyACloseWithAPositionIsKept) {
+    struct Case {
+        unsigned long long command;
+        long long position;
+        bool kept;
+    };
+    for (const Case& c : {
+             Case{0xF060, 0x00C80190, true}, // SC_CLOSE, the title bar's button clicked
+             Case{0xF060, -1, true},         // SC_CLOSE, by a system accelerator
+             Case{0xF060, 0, false},         // SC_CLOSE, by a mnemonic of the window menu
+             Case{0xF061, 0x00C80190, false}, Case{0xF010, 0x00C80190, false}, // SC_MOVE
+             Case{0xF012, 0x00C80190, false}, // SC_MOVE, the title bar dragged
+             Case{0xF100, 0x20, false},       // SC_KEYMENU, Alt+Space
+             Case{0xF100, 0, false},          // SC_KEYMENU, Alt alone
+             Case{0xF090, 0x00C80190, false}, // SC_MOUSEMENU
+             Case{0xF000, 0x00C80190, false}, // SC_SIZE
+             Case{0xF020, 0x00C80190, false}, // SC_MINIMIZE
+             Case{0xF030, 0x00C80190, false}, // SC_MAXIMIZE
+             Case{0xF120, 0x00C80190, false}, // SC_RESTORE
+         }) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(platform::ui::KeepsSystemCommand(c.command, c.position), c.kept);
     }
 }
