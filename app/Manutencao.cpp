@@ -427,6 +427,8 @@ void Prepara_Execucao(const Ambiente_Manutencao& ambiente, Sessao_Manutencao& se
 Recusas Verifica_Inicio(const Ambiente_Manutencao& ambiente, Sessao_Manutencao& sessao) {
     Recusas recusas;
     try {
+        if (!ambiente.erro_previo.isEmpty())
+            throw platform::Exception(ambiente.erro_previo);
         Identifica_Maquina(ambiente.leitor_serial);
         platform::dialogs::SetTitle(QStringLiteral("Vindara - Atualização da Base de Dados"));
         Prepara_Execucao(ambiente, sessao, recusas);

@@ -69,6 +69,9 @@ struct Ambiente_Manutencao {
     // recent backup.
     std::function<int()> limite_backup = Limite_Backup;
     bool sem_backup_recente = false;
+    // What was found wrong before the start-up (no window system for the window): the start-up
+    // fails with the general error, this its cause.
+    QString erro_previo;
 
     static Ambiente_Manutencao Do_Processo();
     static std::unique_ptr<platform::db::SessionLock> Trava_Execucao(platform::db::Connection&);

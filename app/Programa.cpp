@@ -5,7 +5,9 @@
 #include "app/Tela_Texto.h"
 #include "platform/db/Connection.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/TextDialogs.h"
 #include "platform/os/System.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/WidgetDialogs.h"
 #include "shared/Traducao.h"
@@ -166,14 +168,21 @@ int Programa(int argc, char* argv[], const Plano_Atualizacao& plano) {
     const bool pelo_terminal = modo == Modo::Terminal || modo == Modo::Simulacao;
 
     Instala_Traducao();
-    // No window system is needed, nor reached, for a run from the terminal.
+    // No window system is needed, nor reached, for a run from the terminal. Where the window has
+    // none, Qt would end the process in its own words: the start-up fails instead, in text.
+    const bool sem_tela = !pelo_terminal && !platform::ui::WindowSystemAvailable();
     std::unique_ptr<QCoreApplication> application;
     std::unique_ptr<platform::ui::WidgetDialogs> janelas_de_dialogo;
+    std::unique_ptr<platform::dialogs::TextDialogs> dialogos_de_texto;
     std::unique_ptr<Tela_Texto> terminal;
     if (pelo_terminal) {
         application = std::make_unique<QCoreApplication>(argc, argv);
         terminal =
             std::make_unique<Tela_Texto>(saida, erros, platform::os::StandardOutputIsTerminal());
+    } else if (sem_tela) {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+        dialogos_de_texto = std::make_unique<platform::dialogs::TextDialogs>(saida, erros);
+        platform::dialogs::SetPresenter(dialogos_de_texto.get());
     } else {
         application = std::make_unique<QApplication>(argc, argv);
         janelas_de_dialogo = std::make_unique<platform::ui::WidgetDialogs>();
@@ -199,6 +208,9 @@ int Programa(int argc, char* argv[], const Plano_Atualizacao& plano) {
     ambiente.base_restaurada = linha.base_restaurada;
     ambiente.repetir = linha.repetir;
     ambiente.sem_backup_recente = linha.sem_backup_recente;
+    if (sem_tela)
+        ambiente.erro_previo =
+            QStringLiteral("não há tela disponível; use --executar ou --simular");
     const auto diario = Abre_Diario(erros);
     ambiente.diario = diario.get();
     ambiente.pastas_diario = {Pasta_Diario()};

@@ -193,12 +193,12 @@ void Tfrm_Usu_Log::changeEvent(QEvent* event) {
         QTimer::singleShot(0, this, [this] { setWindowState(Qt::WindowNoState); });
 }
 
-// The window stays where it was placed, centred on the screen. On Windows its move command is
-// dropped, so that neither its title bar nor its window menu moves it; elsewhere moving a window
-// belongs to the window manager, which the program cannot forbid.
+// On Windows the window takes no system command but a close: it stays where it was placed, centred
+// on the screen, and its window menu does not open from the keyboard. Elsewhere these belong to
+// the window manager, which the program cannot forbid.
 #ifdef Q_OS_WIN
 bool Tfrm_Usu_Log::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-    if (platform::ui::IsMoveCommand(message)) {
+    if (platform::ui::IsDroppedSystemCommand(message)) {
         *result = 0;
         return true;
     }

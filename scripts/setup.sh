@@ -5,8 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# fonts-liberation2: Liberation Sans, whose letters are as wide as Arial's, which the update window
+# asks for; fontconfig then gives it for Arial. libxcb1-dev: a test reads the window from the X
+# server.
 scripts/install-packages.sh cmake g++ make qt6-base-dev libqt6sql6-psql libgtest-dev postgresql xvfb xauth \
-    x11-utils nlohmann-json3-dev locales libc-l10n
+    x11-utils nlohmann-json3-dev locales libc-l10n fontconfig fonts-liberation2 libxcb1-dev
 # The locale of the installations' servers, which the sample and the terminal tests run under: its
 # numbers read 2.984, and the system's own messages are Portuguese.
 if ! locale -a 2>/dev/null | grep -qix 'pt_BR.utf8'; then

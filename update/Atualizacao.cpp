@@ -65,6 +65,10 @@ QString Atualizacao::Legenda_Etapa(int etapa) {
     return legendas.at(etapa - 1);
 }
 
+QStringList Atualizacao::Avisos() {
+    return {Aviso_Andamento, Aviso_Sucesso, Aviso_Restauracao, Aviso_Simulacao_Desfeita};
+}
+
 bool Atualizacao::Executa() {
     if (executada_)
         return false;

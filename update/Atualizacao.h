@@ -5,6 +5,7 @@
 #include "update/UpdateView.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class Tdm;
@@ -63,6 +64,8 @@ public:
     QString Num_Err;   // the failing pass, two line breaks, the message
 
     static QString Legenda_Etapa(int etapa);
+    // Every notice the run shows in the update window's notice, but step 22's count of rows.
+    static QStringList Avisos();
 
     // Makes this run a dry run; before Executa.
     void Simula(Simulacao_Atualizacao& simulacao) { simulacao_ = &simulacao; }

@@ -10,6 +10,7 @@
 #include "update/Atualizacao.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringBuilder>
 #include <cmath>
 #include <functional>
@@ -95,6 +96,8 @@ void Relatorio_Romaneios(UpdateView& tela, Tdm& dados, platform::os::AnsiTextFil
                                       "'31/12/30' order by ENT_DTA, NUM"));
     romaneios.Open();
     parcial.SetMaxValue(romaneios.RecordCount());
+    tela.CountingRows(true);
+    const QScopeGuard fim_da_contagem([&tela] { tela.CountingRows(false); });
     for (; !romaneios.Eof(); romaneios.Next()) {
         parcial.AddProgress(1);
         marca_passo(parcial.Progress());

@@ -8,7 +8,6 @@
 
 #include <QCloseEvent>
 #include <QLocale>
-#include <QScopeGuard>
 #include <QScreen>
 
 Tfrm_Mnt* frm_Mnt = nullptr;
@@ -207,10 +206,6 @@ void Tfrm_Mnt::btbtn_ExecutarClick() {
     if (Antes_Da_Execucao && !Antes_Da_Execucao())
         return;
     tmr_Avi->stop();
-    // The steps change the gauges and captions in every pass: they reach the screen no more
-    // often than a person can see them.
-    pintura_->SetActive(true);
-    const QScopeGuard pinta_tudo([this] { pintura_->SetActive(false); });
     try {
         execucao_->Executa();
     } catch (const std::exception& erro) {
@@ -238,8 +233,10 @@ void Tfrm_Mnt::closeEvent(QCloseEvent* event) {
         QWidget::closeEvent(event);
 }
 
+// A caption is on screen before the work it announces, which may block: a repaint, not an update.
 void Tfrm_Mnt::ShowStep(const QString& caption) {
     lbl_Atu->SetCaption(caption);
+    lbl_Atu->repaint();
 }
 
 QString Tfrm_Mnt::StepCaption() const {
@@ -249,6 +246,7 @@ QString Tfrm_Mnt::StepCaption() const {
 void Tfrm_Mnt::ShowNotice(const QString& caption) {
     lbl_Avi->setVisible(true);
     lbl_Avi->SetCaption(caption);
+    lbl_Avi->repaint();
 }
 
 QString Tfrm_Mnt::NoticeCaption() const {
@@ -265,6 +263,11 @@ platform::ui::GaugeRange& Tfrm_Mnt::Total() {
 
 void Tfrm_Mnt::ProcessMessages() {
     platform::ui::ProcessMessages();
+}
+
+// A count reaches the screen no more often than a person can see it.
+void Tfrm_Mnt::CountingRows(bool on) {
+    pintura_->SetActive(on);
 }
 
 void Tfrm_Mnt::BlockInput(bool block) {

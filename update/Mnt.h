@@ -61,6 +61,7 @@ public:
     platform::ui::GaugeRange& Partial() override;
     platform::ui::GaugeRange& Total() override;
     void ProcessMessages() override;
+    void CountingRows(bool on) override;
     void BlockInput(bool block) override;
     std::uint16_t ShowMessage(std::uint16_t number, const QString& extra) override;
     QString TargetVersionText() const override;

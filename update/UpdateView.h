@@ -20,6 +20,10 @@ public:
     virtual platform::ui::GaugeRange& Partial() = 0; // gg_Par
     virtual platform::ui::GaugeRange& Total() = 0;   // gg_Tot
     virtual void ProcessMessages() = 0;
+    // While on, the partial gauge and the notice count rows, thousands a second (step 22): a view
+    // may show them less often than they change. Everything else is shown as it changes, before
+    // the work that follows, which may block.
+    virtual void CountingRows([[maybe_unused]] bool on) {}
     virtual void BlockInput(bool block) = 0;
     virtual std::uint16_t ShowMessage(std::uint16_t number, const QString& extra) = 0;
     virtual QString TargetVersionText() const = 0; // jvclcedt_Dad_Fut as shown

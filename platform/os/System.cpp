@@ -163,8 +163,10 @@ bool BlockInput(bool block) {
         swallower = new InputSwallower;
         app->installEventFilter(swallower);
         // Grabbing through the application's active window holds the desktop's keyboard and
-        // pointer under X11; other window systems refuse it, and then only this application waits.
-        if (auto* window = QGuiApplication::focusWindow()) {
+        // pointer under X11; other window systems refuse it (some with a warning), and there only
+        // this application waits.
+        auto* window = QGuiApplication::focusWindow();
+        if (window && QGuiApplication::platformName() == QLatin1String("xcb")) {
             window->setKeyboardGrabEnabled(true);
             window->setMouseGrabEnabled(true);
             grabbedWindow = window;

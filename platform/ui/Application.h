@@ -19,4 +19,13 @@ using platform::os::Terminated;
 // Runs the message loop unless termination was asked for; answers the loop's exit code.
 int Run();
 
+// Whether a window system can be reached, judged before the application object is made: Qt ends
+// the process when it cannot open one. Always on Windows. Elsewhere it is the platform that
+// QT_QPA_PLATFORM names (xcb and wayland need their display, the rest none), or, without one, an X
+// or Wayland display.
+bool WindowSystemAvailable();
+// The same judgement on given values of QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY.
+bool WindowSystemAvailable(const QString& platform, const QString& display,
+                           const QString& waylandDisplay);
+
 } // namespace platform::ui

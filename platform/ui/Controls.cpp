@@ -2,6 +2,7 @@
 
 #include "platform/Formats.h"
 
+#include <QEvent>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -11,7 +12,7 @@
 
 namespace platform::ui {
 
-Label::Label(const QString& caption, QWidget* parent) : QLabel(parent) {
+Label::Label(const QString& caption, QWidget* parent) : QLabel(parent), given_(font()) {
     setTextFormat(Qt::PlainText);
     SetCaption(caption);
 }
@@ -20,6 +21,47 @@ void Label::SetCaption(const QString& caption) {
     caption_ = caption;
     QString shown = caption;
     setText(shown.replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    fitted_ = false;
+}
+
+void Label::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange && !fitting_) {
+        given_ = font();
+        fitted_ = false;
+    }
+}
+
+void Label::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    fitted_ = false;
+}
+
+// The size is chosen as the caption is painted, not as it is set: a count set thousands of times
+// a second is painted far less often.
+void Label::paintEvent(QPaintEvent* event) {
+    if (!fitted_)
+        fit();
+    QLabel::paintEvent(event);
+}
+
+bool Label::fits(const QFont& font) const {
+    const QRect room = contentsRect();
+    return room.contains(
+        QFontMetrics(font).boundingRect(room, static_cast<int>(alignment()), text()));
+}
+
+// One pixel smaller at a time: a caption a little too wide loses little of its size.
+void Label::fit() {
+    QFont shown = given_;
+    for (int pixels = QFontInfo(given_).pixelSize() - 1; !fits(shown) && pixels >= 6; --pixels)
+        shown.setPixelSize(pixels);
+    fitted_ = true;
+    if (shown == font())
+        return;
+    fitting_ = true;
+    setFont(shown);
+    fitting_ = false;
 }
 
 CalcEdit::CalcEdit(QWidget* parent) : QLineEdit(parent) {
@@ -66,11 +108,17 @@ void SpeedButton::paintEvent(QPaintEvent*) {
         QPalette::ButtonText);
 }
 
+bool KeepsSystemCommand(unsigned long long command, long long position) {
+    constexpr unsigned long long Close = 0xF060; // SC_CLOSE
+    return command == Close && position != 0;
+}
+
 #ifdef Q_OS_WIN
-bool IsMoveCommand(const void* message) {
+bool IsDroppedSystemCommand(const void* message) {
     const auto* native = static_cast<const MSG*>(message);
-    // The low four bits of the command are the system's own.
-    return native->message == WM_SYSCOMMAND && (native->wParam & 0xFFF0) == SC_MOVE;
+    static_assert(SC_CLOSE == 0xF060);
+    return native->message == WM_SYSCOMMAND &&
+           !KeepsSystemCommand(native->wParam, static_cast<long long>(native->lParam));
 }
 #endif
 

@@ -6,7 +6,8 @@
 
 namespace platform::ui {
 
-// A label whose caption keeps its CR LF line breaks exactly, shown as lines.
+// A label whose caption keeps its CR LF line breaks exactly, shown as lines. A caption that would
+// not fit the label in the font it was given is shown in a smaller size of that font, never cut.
 class Label : public QLabel {
 public:
     explicit Label(const QString& caption, QWidget* parent = nullptr);
@@ -14,8 +15,19 @@ public:
     QString Caption() const { return caption_; }
     void SetCaption(const QString& caption);
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    bool fits(const QFont& font) const;
+    void fit();
+
     QString caption_;
+    QFont given_; // the font asked for
+    bool fitted_ = false;
+    bool fitting_ = false;
 };
 
 // A numeric edit holding a whole number, shown with the display format "#": no digits for 0.
@@ -48,10 +60,15 @@ private:
     int spacing_ = 4;
 };
 
+// Whether a window that takes no system command but a close keeps this one (WM_SYSCOMMAND, its
+// command code and position parameter): SC_CLOSE exactly, with a position that is not zero. Every
+// other command, and a close whose position is zero, is dropped: the window is not moved, sized or
+// minimized, and its menu does not open from the keyboard.
+bool KeepsSystemCommand(unsigned long long command, long long position);
+
 #ifdef Q_OS_WIN
-// A native message that asks to move the window: the system command SC_MOVE, from the title bar
-// dragged or from the window menu.
-bool IsMoveCommand(const void* message);
+// A native message that is a system command such a window drops.
+bool IsDroppedSystemCommand(const void* message);
 #endif
 
 } // namespace platform::ui

@@ -19,6 +19,12 @@ PaintThrottle::PaintThrottle(QWidget& window, int intervalMs)
 
 void PaintThrottle::SetActive(bool active) {
     active_ = active;
+    if (active || !heldBack_.isActive())
+        return;
+    // Work that blocks may follow: it must not wait for the next turn of the event loop.
+    heldBack_.stop();
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window_, &request);
 }
 
 // A window paints its changed widgets when it receives an update request, posted by update()

@@ -106,6 +106,8 @@ protected:
             ambiente.insert(nome, ambiente_extra.value(nome));
         for (const QString& variavel : variaveis)
             ambiente.insert(variavel.section(u'=', 0, 0), variavel.section(u'=', 1));
+        for (const QString& nome : ausentes)
+            ambiente.remove(nome);
         processo->setProcessEnvironment(ambiente);
         processo->start(programa, argumentos);
         EXPECT_TRUE(processo->waitForStarted()) << programa.toStdString();
@@ -224,6 +226,7 @@ protected:
     QProcessEnvironment ambiente_extra;
     QTemporaryDir pasta;
     QStringList variaveis; // NAME=value, set for the processes started
+    QStringList ausentes;  // names the processes started do not get
     ErpDatabase db;
     QStringList conexao = db.schema.params() << QStringLiteral("Password=segredo");
 };
@@ -368,6 +371,25 @@ TEST_F(Terminal, RefusedStartUpExits2AndTellsTheRealCause) {
     EXPECT_TRUE(r.erros.contains("manutencao: " + causa + "\n")) << r.erros.toStdString();
     EXPECT_TRUE(r.erros.endsWith(Erro_Geral)) << r.erros.toStdString();
     EXPECT_EQ(Sql(diario).last().value(7), causa); // the statement that met it
+    EXPECT_EQ(diario.last().mid(0, 2), (QStringList{"FIM", "recusada"}));
+}
+
+// Where no window system can be reached, Qt would end the window's process in its own words: the
+// start-up refuses first with the general error, its cause said on standard error and in the
+// journal, before any statement.
+TEST_F(Terminal, WindowWithoutAWindowSystemIsRefusedWithTheGeneralError) {
+    ausentes << QStringLiteral("DISPLAY") << QStringLiteral("WAYLAND_DISPLAY")
+             << QStringLiteral("QT_QPA_PLATFORM");
+    const Resultado r = Termina(*Inicia(Programa, {}));
+    EXPECT_EQ(r.codigo, 2);
+    const QString causa = QStringLiteral("não há tela disponível; use --executar ou --simular");
+    EXPECT_TRUE(r.erros.startsWith("manutencao: " + causa + "\n")) << r.erros.toStdString();
+    EXPECT_TRUE(r.erros.endsWith(Erro_Geral)) << r.erros.toStdString();
+    EXPECT_TRUE(r.saida.isEmpty());
+    const auto diario = Ultimo_Diario();
+    EXPECT_EQ(Nota(diario, "ERRO", {}).value(1), causa);
+    EXPECT_TRUE(Sql(diario).isEmpty());
+    ASSERT_FALSE(diario.isEmpty());
     EXPECT_EQ(diario.last().mid(0, 2), (QStringList{"FIM", "recusada"}));
 }
 

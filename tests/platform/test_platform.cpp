@@ -5,6 +5,8 @@
 #include "platform/db/PackedRows.h"
 #include "platform/db/Query.h"
 #include "platform/os/System.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/GaugeRange.h"
 
 #include <QProcess>
@@ -372,4 +374,64 @@ TEST(JournalFile, LinesStayWholeWithNotesFromAnotherThread) {
     EXPECT_EQ(mismatch(withheld, expectedWithheld), QString());
     EXPECT_EQ(mismatch(reads, expectedReads), QString());
     EXPECT_EQ(mismatch(notes, expectedNotes), QString());
+}
+
+// Qt ends the process when the window system it is told to use, or the one it finds, cannot be
+// reached: the program asks first.
+TEST(WindowSystem, AvailableOnlyWhereQtCanReachOne) {
+    struct Case {
+        const char* platform;
+        const char* display;
+        const char* wayland;
+        bool available;
+    };
+    for (const Case& c : {
+             Case{"", "", "", false},
+             Case{"", ":0", "", true},
+             Case{"", "", "wayland-0", true},
+             Case{"xcb", "", "wayland-0", false},
+             Case{"xcb", ":99", "", true},
+             Case{"xcb:nograb", "", "", false},
+             Case{"wayland", ":0", "", false},
+             Case{"wayland-egl", "", "wayland-1", true},
+             Case{"offscreen", "", "", true},
+             Case{"minimal", "", "", true},
+             Case{"vnc:size=800x600", "", "", true},
+             Case{"wayland;xcb", ":0", "", true},
+             Case{"wayland;xcb", "", "", false},
+         }) {
+        SCOPED_TRACE(std::string(c.platform) + " DISPLAY=" + c.display +
+                     " WAYLAND_DISPLAY=" + c.wayland);
+        EXPECT_EQ(platform::ui::WindowSystemAvailable(QString::fromLatin1(c.platform),
+                                                      QString::fromLatin1(c.display),
+                                                      QString::fromLatin1(c.wayland)),
+                  c.available);
+    }
+}
+
+// The logged-users window keeps one system command alone: the close, exactly, with a position that
+// is not zero. The window menu from the keyboard (SC_KEYMENU), moving, sizing and minimizing go.
+TEST(SystemCommands, OnlyACloseWithAPositionIsKept) {
+    struct Case {
+        unsigned long long command;
+        long long position;
+        bool kept;
+    };
+    for (const Case& c : {
+             Case{0xF060, 0x00C80190, true}, // SC_CLOSE, the title bar's button clicked
+             Case{0xF060, -1, true},         // SC_CLOSE, by a system accelerator
+             Case{0xF060, 0, false},         // SC_CLOSE, by a mnemonic of the window menu
+             Case{0xF061, 0x00C80190, false}, Case{0xF010, 0x00C80190, false}, // SC_MOVE
+             Case{0xF012, 0x00C80190, false}, // SC_MOVE, the title bar dragged
+             Case{0xF100, 0x20, false},       // SC_KEYMENU, Alt+Space
+             Case{0xF100, 0, false},          // SC_KEYMENU, Alt alone
+             Case{0xF090, 0x00C80190, false}, // SC_MOUSEMENU
+             Case{0xF000, 0x00C80190, false}, // SC_SIZE
+             Case{0xF020, 0x00C80190, false}, // SC_MINIMIZE
+             Case{0xF030, 0x00C80190, false}, // SC_MAXIMIZE
+             Case{0xF120, 0x00C80190, false}, // SC_RESTORE
+         }) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(platform::ui::KeepsSystemCommand(c.command, c.position), c.kept);
+    }
 }

@@ -217,3 +217,32 @@ TEST(PaintThrottle, HoldsRepaintsBackAndAlwaysPaintsTheLastState) {
     EXPECT_EQ(window.painted.size(), 2);
     EXPECT_EQ(window.painted.last(), 100);
 }
+
+// Work that blocks may follow the end of a throttled stretch: what was held back is painted as the
+// throttle is turned off, not at the next turn of the event loop.
+TEST(PaintThrottle, TurnedOffPaintsWhatWasHeldBackAtOnce) {
+    class Counter : public QWidget {
+    public:
+        int value = 0;
+        QVector<int> painted;
+
+    protected:
+        void paintEvent(QPaintEvent*) override { painted.append(value); }
+    };
+    Counter window;
+    window.resize(50, 50);
+    platform::ui::PaintThrottle throttle(window, 60000);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    throttle.SetActive(true);
+    window.painted.clear();
+    for (window.value = 1; window.value <= 3; ++window.value) {
+        window.update();
+        QCoreApplication::processEvents();
+    }
+    --window.value;
+    ASSERT_FALSE(window.painted.contains(3)); // held back for a minute
+    throttle.SetActive(false);
+    ASSERT_FALSE(window.painted.isEmpty());
+    EXPECT_EQ(window.painted.last(), 3);
+}
