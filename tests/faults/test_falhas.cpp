@@ -14,7 +14,6 @@
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,12 +85,7 @@ private:
         {
             QSqlDatabase db = OpenClusterSession(nome);
             QSqlQuery q(db);
-            const auto escalar = [&q](const QString& comando) {
-                if (!q.exec(comando))
-                    ADD_FAILURE() << comando.toStdString() << ": "
-                                  << q.lastError().text().toStdString();
-                return q.next() ? q.value(0).toInt() : 0;
-            };
+            const auto escalar = [&q](const QString& comando) { return ScalarOn(q, comando); };
             escalar(QStringLiteral("set application_name = 'bloqueadora'"));
             escalar(QStringLiteral("begin"));
             escalar(QStringLiteral("lock table %1 in access exclusive mode").arg(tabela));

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace {
@@ -30,6 +31,12 @@ void run(QSqlDatabase db, const QString& statement) {
 }
 
 } // namespace
+
+int ScalarOn(QSqlQuery& query, const QString& statement) {
+    if (!query.exec(statement))
+        ADD_FAILURE() << statement.toStdString() << ": " << query.lastError().text().toStdString();
+    return query.next() ? query.value(0).toInt() : 0;
+}
 
 QSqlDatabase OpenClusterSession(const QString& connectionName) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);

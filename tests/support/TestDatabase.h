@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
 // A new session on the private cluster as its superuser, registered under connectionName. Like
 // any Qt connection it belongs to the thread that opens it.
 QSqlDatabase OpenClusterSession(const QString& connectionName);
+// Runs statement through query, on any thread: the first column of its first row as a number, 0
+// when there is none. A refusal fails the running test and answers 0.
+int ScalarOn(QSqlQuery& query, const QString& statement);
 
 // The private PostgreSQL cluster that the test run started. Every database test works in a
 // fresh schema of its own, owned by a plain role of its own (the program logs in as that owner),

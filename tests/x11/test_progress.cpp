@@ -6,7 +6,6 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "update/Mnt.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <atomic>
@@ -75,12 +74,7 @@ private:
         {
             QSqlDatabase db = OpenClusterSession(nome);
             QSqlQuery q(db);
-            const auto escalar = [&q](const QString& comando) {
-                if (!q.exec(comando))
-                    ADD_FAILURE() << comando.toStdString() << ": "
-                                  << q.lastError().text().toStdString();
-                return q.next() ? q.value(0).toInt() : 0;
-            };
+            const auto escalar = [&q](const QString& comando) { return ScalarOn(q, comando); };
             escalar(QStringLiteral("begin"));
             escalar(QStringLiteral("lock table %1 in exclusive mode").arg(tabela));
             travou_ = true;
