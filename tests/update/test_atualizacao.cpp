@@ -4,6 +4,8 @@
 #include "tests/support/RecordingView.h"
 #include "update/Atualizacao.h"
 
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <stdexcept>
@@ -202,4 +204,34 @@ TEST(ShippedBuild, SwitchesOnStep09AndNothingElse) {
     EXPECT_FALSE(plano.testa_usuarios_logados);
     EXPECT_FALSE(plano.valida_atualiza_versao);
     EXPECT_EQ(plano.versao_futura, 0);
+}
+
+// A request to stop the process stops the steps, not the dialog that tells the outcome: there a
+// signal ends the program as it always did (a run ended by the desktop must not wait on it).
+TEST_F(RunSequence, StopRequestsAreHeldForTheStepsAndNotForTheOutcomesDialog) {
+    const auto handler = [] {
+        struct sigaction now = {};
+        sigaction(SIGTERM, nullptr, &now);
+        return now.sa_handler;
+    };
+    struct DialogView : RecordingView {
+        std::function<void()> onMessage;
+        std::uint16_t ShowMessage(std::uint16_t number, const QString& extra) override {
+            onMessage();
+            return RecordingView::ShowMessage(number, extra);
+        }
+    } dialogView;
+    void (*before)(int) = handler();
+    void (*duringStep)(int) = nullptr;
+    void (*duringDialog)(int) = nullptr;
+    dialogView.onMessage = [&] { duringDialog = handler(); };
+    Plano_Atualizacao plano;
+    plano.Liga(9);
+    ScriptedRun run(dialogView, dados, plano);
+    run.bodies[9] = [&](int) { duringStep = handler(); };
+    ASSERT_TRUE(run.Executa());
+    EXPECT_NE(duringStep, before);
+    EXPECT_EQ(duringDialog, before);
+    EXPECT_EQ(handler(), before);
+    EXPECT_FALSE(run.Interrompida());
 }
