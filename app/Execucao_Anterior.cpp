@@ -36,7 +36,7 @@ void Le_Linha(const JournalFile::Line& linha, Leitura& leitura) {
         leitura.execucao.etapa = Numero(item);
         leitura.execucao.passo = Numero(linha.fields.value(1));
         leitura.execucao.instrucao = linha.fields.value(3);
-    } else if (tipo == QLatin1String("FIM")) {
+    } else if (tipo == QLatin1String("RESULTADO") || tipo == QLatin1String("FIM")) {
         leitura.execucao.fim =
             item.startsWith(QLatin1String("sucesso")) ? Execucao_Anterior::Fim::Completa
             : item == QLatin1String("falha")          ? Execucao_Anterior::Fim::Falhou

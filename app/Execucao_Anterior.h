@@ -6,7 +6,8 @@
 
 // The last run of the update on one database, as the journals of this installation tell it.
 // A run is one whose journal shows statements of the steps, outside a dry run; it is complete
-// when its end says "sucesso", and interrupted otherwise: killed (no end at all), stopped
+// when its outcome (the RESULTADO line written before the outcome's dialog, or the end) says
+// "sucesso", and interrupted otherwise: killed (no end at all), stopped
 // ("interrompida") or failed ("falha"), each leaving the schema as far as it got.
 struct Execucao_Anterior {
     enum class Fim { Completa, Interrompida, Falhou };

@@ -86,6 +86,7 @@ bool Atualizacao::Executa() {
         tela.ShowNotice(simulacao_ ? Aviso_Simulacao_Desfeita : Aviso_Restauracao);
         return true;
     }
+    Registra_Resultado();
     Informa_Resultado();
     concluida_ = true;
     return true;
@@ -131,6 +132,19 @@ void Atualizacao::Grava_Resultado() {
             scripts_falharam_ = !Gera_Backup_Restore(
                 dados, Sis_Manutencao, tela.TargetVersionText(), TVindaraToStr(Ide_Emp));
     }
+}
+
+// On the disk before the dialog that tells it opens: a process ended while that dialog waits leaves
+// a run that went to its end, not one cut short.
+void Atualizacao::Registra_Resultado() {
+    auto* diario = dados.FDConnection.Journal();
+    if (!diario)
+        return;
+    diario->Note(QStringLiteral("RESULTADO"),
+                 {Erro                ? QStringLiteral("falha")
+                  : scripts_falharam_ ? QStringLiteral("sucesso, sem os scripts de backup")
+                                      : QStringLiteral("sucesso")});
+    diario->Sync();
 }
 
 void Atualizacao::Informa_Resultado() {

@@ -91,6 +91,7 @@ protected:
 private:
     void Executa_Etapas();
     void Grava_Resultado();
+    void Registra_Resultado();
     void Informa_Resultado();
     void Marca_Passo(int etapa, int passo);
 

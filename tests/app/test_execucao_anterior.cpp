@@ -85,6 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"parada", Inicio() + Passo_09 + "2026-12-10 08:00:03.000\tFIM\tinterrompida\t\n", true,
              Fim::Interrompida, 0},
         Caso{"completa", Inicio() + Passo_09 + Fim_Sucesso, true, Fim::Completa, 0},
+        // Ended while the outcome's dialog was open.
+        Caso{"morta_no_dialogo_final",
+             Inicio() + Passo_09 + "2026-12-10 08:00:02.000\tRESULTADO\tsucesso\n", true,
+             Fim::Completa, 0},
+        Caso{"morta_no_dialogo_de_falha",
+             Inicio() + Passo_09 + "2026-12-10 08:00:02.000\tRESULTADO\tfalha\n", true, Fim::Falhou,
+             0},
         Caso{"completa_sem_scripts",
              Inicio() + Passo_09 +
                  "2026-12-10 08:00:03.000\tFIM\tsucesso, sem os scripts de "

@@ -1167,17 +1167,16 @@ protected:
         return execucao;
     }
 
-    // The last journal as a run killed before its end would leave it.
-    void Tira_O_Fim() {
+    // The last journal as a run killed after its last statement, before its outcome was written,
+    // would leave it.
+    void Tira_O_Resultado() {
         QFile file(Diarios().last());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QByteArray texto = file.readAll();
         file.close();
-        ASSERT_TRUE(texto.endsWith('\n'));
-        texto.chop(1);
-        const qsizetype fim = texto.lastIndexOf('\n') + 1;
-        ASSERT_TRUE(texto.mid(fim).contains("\tFIM\t")) << texto.mid(fim).toStdString();
-        texto.truncate(fim);
+        const qsizetype resultado = texto.indexOf("\tRESULTADO\t");
+        ASSERT_GT(resultado, 0);
+        texto.truncate(texto.lastIndexOf('\n', resultado) + 1);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(texto);
     }
@@ -1196,7 +1195,7 @@ TEST_P(Interrupcao, NextStartRefusesNamingTheStepAndTheStatementUntilTheRestoreI
         Espera_Trava_Livre();
     } else {
         ASSERT_EQ(Executa(QStringLiteral("dados")).codigo, 0);
-        Tira_O_Fim();
+        Tira_O_Resultado();
     }
     const auto interrompida = Sql(Ultimo_Diario()).last();
 
