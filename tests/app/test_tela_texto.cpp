@@ -10,6 +10,19 @@
 
 namespace {
 
+// A terminal view that prints into two strings.
+struct Tela_Em_Texto {
+    explicit Tela_Em_Texto(bool interativo = false,
+                           std::function<int()> colunas = platform::os::TerminalColumns)
+        : tela(saida, erros, interativo, std::move(colunas)) {}
+
+    QString saida_texto;
+    QString erros_texto;
+    QTextStream saida{&saida_texto};
+    QTextStream erros{&erros_texto};
+    Tela_Texto tela;
+};
+
 class TerminalView : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -24,11 +37,10 @@ protected:
         return tela.Executa(dados, plano);
     }
 
-    QString saida_texto;
-    QString erros_texto;
-    QTextStream saida{&saida_texto};
-    QTextStream erros{&erros_texto};
-    Tela_Texto tela{saida, erros};
+    Tela_Em_Texto em_texto;
+    QString& saida_texto = em_texto.saida_texto;
+    QString& erros_texto = em_texto.erros_texto;
+    Tela_Texto& tela = em_texto.tela;
     Plano_Atualizacao plano;
     Tdm dados; // Oracle's parameters: no database is reached here
 };
@@ -73,11 +85,8 @@ TEST_F(TerminalView, NewVersionThatCannotBeRecordedIsAFailedRun) {
 }
 
 TEST(TerminalViewLines, OnePassIsSingularAndEachStepIsPrintedWhenItEnds) {
-    QString saida_texto;
-    QString erros_texto;
-    QTextStream saida{&saida_texto};
-    QTextStream erros{&erros_texto};
-    Tela_Texto tela{saida, erros};
+    Tela_Em_Texto em_texto;
+    auto& [saida_texto, erros_texto, saida, erros, tela] = em_texto;
     tela.ShowStep(QStringLiteral("20 - INCLUI TELA"));
     tela.StepStarted();
     tela.StepEnded(1, StepOutcome::Done);
@@ -93,11 +102,8 @@ TEST(TerminalViewLines, OnePassIsSingularAndEachStepIsPrintedWhenItEnds) {
 TEST(TerminalViewLines, OnATerminalTheProgressLineIsRewrittenInPlaceAndCleared) {
     for (const bool interativo : {false, true}) {
         SCOPED_TRACE(interativo ? "terminal" : "file");
-        QString saida_texto;
-        QString erros_texto;
-        QTextStream saida{&saida_texto};
-        QTextStream erros{&erros_texto};
-        Tela_Texto tela{saida, erros, interativo, [] { return 0; }};
+        Tela_Em_Texto em_texto{interativo, [] { return 0; }};
+        auto& [saida_texto, erros_texto, saida, erros, tela] = em_texto;
         tela.ShowStep(QStringLiteral("09 - PREENCHE CAMPO"));
         tela.StepStarted();
         tela.Partial().SetMaxValue(100);
@@ -135,11 +141,8 @@ TEST(TerminalViewLines, CountsAreGroupedByTheLocale) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
         PinnedLocale locale(c.locale);
-        QString saida_texto;
-        QString erros_texto;
-        QTextStream saida{&saida_texto};
-        QTextStream erros{&erros_texto};
-        Tela_Texto tela{saida, erros};
+        Tela_Em_Texto em_texto;
+        auto& [saida_texto, erros_texto, saida, erros, tela] = em_texto;
         tela.ShowStep(QStringLiteral("20 - INCLUI TELA"));
         tela.StepStarted();
         tela.StepEnded(5007, StepOutcome::Done);
@@ -164,11 +167,8 @@ TEST(TerminalViewLines, TheProgressLineFitsANarrowTerminal) {
     };
     for (const auto& [colunas, esperada] : cases) {
         SCOPED_TRACE(colunas);
-        QString saida_texto;
-        QString erros_texto;
-        QTextStream saida{&saida_texto};
-        QTextStream erros{&erros_texto};
-        Tela_Texto tela{saida, erros, true, [colunas] { return colunas; }};
+        Tela_Em_Texto em_texto{true, [colunas] { return colunas; }};
+        auto& [saida_texto, erros_texto, saida, erros, tela] = em_texto;
         tela.ShowStep(QStringLiteral("22 - DIFERENCA ESTOQUE ROMANEIO"));
         tela.StepStarted();
         tela.Partial().SetMaxValue(123456);

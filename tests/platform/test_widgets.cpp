@@ -184,16 +184,22 @@ TEST(BusyCursor, StatementsOnAnotherThreadLeaveTheCursorAlone) {
     EXPECT_EQ(warnings, QStringList());
 }
 
+namespace {
+
+// A window that notes the value it showed at each paint.
+class Counter : public QWidget {
+public:
+    int value = 0;
+    QVector<int> painted;
+
+protected:
+    void paintEvent(QPaintEvent*) override { painted.append(value); }
+};
+
+} // namespace
+
 // Many changes within the interval reach the screen once, and the last of them is what is painted.
 TEST(PaintThrottle, HoldsRepaintsBackAndAlwaysPaintsTheLastState) {
-    class Counter : public QWidget {
-    public:
-        int value = 0;
-        QVector<int> painted;
-
-    protected:
-        void paintEvent(QPaintEvent*) override { painted.append(value); }
-    };
     Counter window;
     window.resize(50, 50);
     constexpr int Interval = 300;
@@ -221,14 +227,6 @@ TEST(PaintThrottle, HoldsRepaintsBackAndAlwaysPaintsTheLastState) {
 // Work that blocks may follow the end of a throttled stretch: what was held back is painted as the
 // throttle is turned off, not at the next turn of the event loop.
 TEST(PaintThrottle, TurnedOffPaintsWhatWasHeldBackAtOnce) {
-    class Counter : public QWidget {
-    public:
-        int value = 0;
-        QVector<int> painted;
-
-    protected:
-        void paintEvent(QPaintEvent*) override { painted.append(value); }
-    };
     Counter window;
     window.resize(50, 50);
     platform::ui::PaintThrottle throttle(window, 60000);
