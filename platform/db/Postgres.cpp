@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace platform::db {
 
@@ -229,9 +232,12 @@ public:
     // names the holder).
     QString ConnectOptions(const Connection& connection) const override {
         QString options = QStringLiteral("-c client_connection_check_interval=2000");
+        // The server takes no more than 2147483647 ms, about 24 days.
         if (connection.LockLimit() > 0)
             options += QStringLiteral(" -c lock_timeout=%1")
-                           .arg((qint64(connection.LockLimit()) + LockTimeoutMargin) * 1000);
+                           .arg(std::min<qint64>(
+                               (qint64(connection.LockLimit()) + LockTimeoutMargin) * 1000,
+                               std::numeric_limits<std::int32_t>::max()));
         return QStringLiteral("options='%1'").arg(options);
     }
 

@@ -57,6 +57,22 @@ TEST_F(Database, FirstStatementOpensTheConnection) {
     EXPECT_EQ(journal.entries(), expected);
 }
 
+// The server's own limits: the lock limit and its margin, the longest the server takes for the
+// longest the setting allows, none for a limit of 0; the check for a client that is gone.
+TEST_F(Database, SessionCarriesTheServersOwnLimits) {
+    for (const auto& [limit, lockTimeout] :
+         {std::pair{600, "610s"}, std::pair{2147483647, "2147483647ms"}, std::pair{0, "0"}}) {
+        SCOPED_TRACE(limit);
+        connection.Close();
+        connection.SetLockLimit(limit);
+        Query query(connection, QStringLiteral("fdqry_Funcao"), FetchMode::All);
+        query.Open(QStringLiteral("select current_setting('lock_timeout') as LT, "
+                                  "current_setting('client_connection_check_interval') as CI"));
+        EXPECT_EQ(query.FieldByName(QStringLiteral("LT")).AsString(), lockTimeout);
+        EXPECT_EQ(query.FieldByName(QStringLiteral("CI")).AsString(), "2s");
+    }
+}
+
 TEST_F(Database, RefusedStatementRaisesTheDriversMessageAndLeavesTheConnectionUsable) {
     Query atualiza(connection, QStringLiteral("fdqry_Atualiza"));
     set(atualiza, QStringLiteral("insert into PDT (COD) values (1)"));
