@@ -131,8 +131,11 @@ QString Vigia_Bloqueio::Ended(const QString& erro) {
     return erro;
 }
 
+// The cancel is asked for again at each look while a statement runs: one that reached the server
+// before the statement did finds nothing to cancel.
 void Vigia_Bloqueio::Interrupt() {
     const std::lock_guard trava(mutex_);
+    interrompida_ = true;
     QString problema;
     if (em_curso_ && sessao_ && !sessao_->Cancel(problema))
         avisa(QStringLiteral("a instrução em curso não pôde ser cancelada (%1); a atualização "
@@ -160,6 +163,11 @@ void Vigia_Bloqueio::trabalha() {
             acorda_.wait_for(trava, std::chrono::milliseconds(prazos_.intervalo_ms));
             if (encerra_ || !em_curso_)
                 continue;
+            if (interrompida_) {
+                QString problema;
+                sessao_->Cancel(problema);
+                continue;
+            }
             const qint64 decorrido = decorrido_ms();
             if (sem_acesso_) {
                 reage_ao_tempo(decorrido);

@@ -94,7 +94,8 @@ private:
     std::chrono::steady_clock::time_point inicio_;
     Agenda_Espera agenda_;
     bool avisou_ = false;
-    QString cancelada_; // why the statement was cancelled
+    QString cancelada_;         // why the statement was cancelled
+    bool interrompida_ = false; // the run was asked to stop
 };
 
 // The watch of a run started by the administrator: its limit from MANUTENCAO_BLOQUEIO_ESPERA

@@ -4,6 +4,8 @@
 #include "app/Janela_Manutencao.h"
 #include "base/Data_Module.h"
 #include "platform/db/Backend.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Application.h"
 #include "tests/faults/Plano_Falha.h"
 #include "tests/support/ErpFixture.h"
@@ -356,6 +358,33 @@ TEST_F(Falhas, WatchThatCannotSeeTheLocksSaysSoOnceAndThenTellsOnlyTheTime) {
     EXPECT_EQ(avisosNoDiario(), QStringList{sem_acesso});
     EXPECT_EQ(perguntas, 1);
     EXPECT_TRUE(journal.records().last().error.isEmpty());
+}
+
+// A request to stop that comes before the statement reaches the server finds nothing to cancel
+// there: the watch asks again while the statement runs, so that it never waits on.
+TEST(StopRequest, ArrivingBeforeTheStatementStillCancelsItOnceItRuns) {
+    ErpDatabase db;
+    platform::db::Connection conexao(QStringLiteral("FDConnection"));
+    conexao.Params() = db.schema.params();
+    Vigia_Bloqueio vigia(conexao.Params(), Prazos_Vigia{60000, 0, 100}, nullptr,
+                         [](const QString&) {});
+    conexao.SetWatch(&vigia);
+    platform::db::Query consulta(conexao, QStringLiteral("fdqry_Atualiza"));
+    // Without the watch's second ask, the server ends the wait after this instead.
+    consulta.SQL().Add(QStringLiteral("set statement_timeout = '10s'"));
+    consulta.ExecSQL();
+    db.schema.exec(QStringLiteral("begin;lock table PDT in access exclusive mode"));
+    vigia.Interrupt();
+    consulta.SQL().Clear();
+    consulta.SQL().Add(QStringLiteral("delete from PDT"));
+    try {
+        consulta.ExecSQL();
+        ADD_FAILURE() << "the statement ran";
+    } catch (const platform::db::DatabaseError& erro) {
+        EXPECT_TRUE(erro.message().contains(QStringLiteral("user request"))) << erro.what();
+    }
+    db.schema.exec(QStringLiteral("commit"));
+    conexao.SetWatch(nullptr);
 }
 
 TEST_F(Falhas, TableDroppedBetweenStartUpAndRun) {
