@@ -1,6 +1,7 @@
 #include "app/Execucao_Anterior.h"
 
 #include "platform/db/JournalFile.h"
+#include "update/Simulacao.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,10 @@ struct Leitura {
     Execucao_Anterior execucao;
     QString problema; // why it is no journal; empty when it is one
 };
+
+QString Data_Hora(const QDateTime& momento) {
+    return momento.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
 
 int Numero(const QString& campo) {
     return campo == QLatin1String("-") ? 0 : campo.toInt();
@@ -120,4 +125,20 @@ Leitura_Diarios Le_Ultima_Execucao(const QStringList& pastas, const QString& con
         }
     }
     return resultado;
+}
+
+QString Relato_Execucao_Anterior(const Execucao_Anterior& anterior) {
+    if (anterior.Completa())
+        return QStringLiteral("Esta atualização já foi executada até o fim nesta base de dados em "
+                              "%1.\r\n\r\nExecutá-la de novo altera os dados de novo.")
+            .arg(Data_Hora(anterior.inicio));
+    return QStringLiteral("A última atualização desta base de dados %1.\r\n\r\nInício: %2\r\n"
+                          "Etapa: %3, passo %4\r\nÚltima instrução enviada: %5\r\n\r\nA base "
+                          "de dados pode ter ficado atualizada pela metade e deve ser restaurada "
+                          "do backup antes de uma nova atualização.")
+        .arg(anterior.fim == Execucao_Anterior::Fim::Falhou ? QStringLiteral("terminou em falha")
+                                                            : QStringLiteral("foi interrompida"),
+             Data_Hora(anterior.inicio),
+             QStringLiteral("%1").arg(anterior.etapa, 2, 10, QLatin1Char('0')),
+             QString::number(anterior.passo), Simulacao::Uma_Linha(anterior.instrucao));
 }

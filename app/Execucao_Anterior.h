@@ -33,3 +33,8 @@ struct Leitura_Diarios {
 // Reads the journals of the folders, newest first, and stops at the first run on the database
 // the connection (as the journal writes it, without the password) names.
 Leitura_Diarios Le_Ultima_Execucao(const QStringList& pastas, const QString& conexao);
+
+// What the last run left, as the question about it tells it (when it started, and for one not
+// complete its step, pass and last statement on one line, and that the database must be
+// restored), without the question itself.
+QString Relato_Execucao_Anterior(const Execucao_Anterior& anterior);

@@ -133,6 +133,15 @@ QString Causa_Em_Uma_Linha(const QString& mensagem) {
     return causa.isEmpty() ? linhas.value(0) : causa.join(u' ');
 }
 
+// A notice on standard error and in the journal, the run going on.
+void Aviso(const Ambiente_Manutencao& ambiente, const QString& aviso) {
+    QTextStream(stderr) << "manutencao: aviso: "
+                        << QString(aviso).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                        << Qt::endl;
+    if (ambiente.diario)
+        ambiente.diario->Note(QStringLiteral("AVISO"), {aviso});
+}
+
 // Empty when this run holds the schema, or when the schema's owner may not use the lock: the run
 // then goes on as it always did, unguarded against a run from another process, and says so once.
 // Otherwise the refusal's text.
@@ -157,9 +166,7 @@ QString Toma_Trava(const Ambiente_Manutencao& ambiente, platform::db::SessionLoc
                                "atualizações simultâneas desta base de dados (%2); a atualização "
                                "segue sem ela. Para ativá-la: GRANT EXECUTE ON SYS.DBMS_LOCK TO %1")
                     .arg(dono, Causa_Em_Uma_Linha(erro.message()));
-            QTextStream(stderr) << "manutencao: aviso: " << aviso << Qt::endl;
-            if (ambiente.diario)
-                ambiente.diario->Note(QStringLiteral("AVISO"), {aviso});
+            Aviso(ambiente, aviso);
             return {};
         }
         return QStringLiteral("Não foi possível garantir que esta seja a única atualização desta "
@@ -299,35 +306,6 @@ std::unique_ptr<Tdm> Cria_Modulo(const Ambiente_Manutencao& ambiente) {
     if (ambiente.diario)
         modulo->FDConnection.SetJournal(ambiente.diario);
     return modulo;
-}
-
-void Aviso(const Ambiente_Manutencao& ambiente, const QString& aviso) {
-    QTextStream(stderr) << "manutencao: aviso: "
-                        << QString(aviso).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                        << Qt::endl;
-    if (ambiente.diario)
-        ambiente.diario->Note(QStringLiteral("AVISO"), {aviso});
-}
-
-QString Data_Hora(const QDateTime& momento) {
-    return momento.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-}
-
-// What the last run left, as its question tells it; without the question itself.
-QString Relato_Execucao_Anterior(const Execucao_Anterior& anterior) {
-    if (anterior.Completa())
-        return QStringLiteral("Esta atualização já foi executada até o fim nesta base de dados em "
-                              "%1.\r\n\r\nExecutá-la de novo altera os dados de novo.")
-            .arg(Data_Hora(anterior.inicio));
-    return QStringLiteral("A última atualização desta base de dados %1.\r\n\r\nInício: %2\r\n"
-                          "Etapa: %3, passo %4\r\nÚltima instrução enviada: %5\r\n\r\nA base "
-                          "de dados pode ter ficado atualizada pela metade e deve ser restaurada "
-                          "do backup antes de uma nova atualização.")
-        .arg(anterior.fim == Execucao_Anterior::Fim::Falhou ? QStringLiteral("terminou em falha")
-                                                            : QStringLiteral("foi interrompida"),
-             Data_Hora(anterior.inicio),
-             QStringLiteral("%1").arg(anterior.etapa, 2, 10, QLatin1Char('0')),
-             QString::number(anterior.passo), Simulacao::Uma_Linha(anterior.instrucao));
 }
 
 // The last run on this database, as the journals tell it: after an interrupted one the database
